@@ -5,7 +5,7 @@
 H12_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-qpa-plugins libqt6widgets6
-  libjpeg62-turbo-dev libx11-dev libxcb1-dev libxtst-dev libxdamage-dev
+  libjpeg62-turbo-dev libx11-dev libxcb1-dev libxcb-shm0-dev libxtst-dev libxdamage-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth openbox x11-utils fonts-dejavu-core
 )

@@ -114,8 +114,8 @@ int RunApplication(int argc, char** argv, const FormLayout& layout, const FormFa
   startup.reset();
 
   FormWindow window(layout);
-  if (!window.BrokenPictures().empty()) {
-    PrintError("cannot decode the built-in picture " + window.BrokenPictures().front());
+  if (window.LoadProblem()) {
+    PrintError(*window.LoadProblem());
     return EXIT_FAILURE;
   }
   QtRuntime runtime(window);

@@ -1,9 +1,8 @@
 #include "forms/qt/decoded_picture.h"
 
 #include <QImageReader>
-#include <algorithm>
-#include <atomic>
-#include <thread>
+
+#include "forms/qt/parallel.h"
 
 namespace forms::qt {
 namespace {
@@ -21,19 +20,7 @@ DecodedPictureRef Decode(const QString& resource) {
 
 std::vector<DecodedPictureRef> DecodePictures(std::span<const QString> resources) {
   std::vector<DecodedPictureRef> pictures(resources.size());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i = next++; i < resources.size(); i = next++) {
-      pictures[i] = Decode(resources[i]);
-    }
-  };
-  const std::size_t workers =
-      std::min<std::size_t>(resources.size(), std::max(1U, std::thread::hardware_concurrency()));
-  {
-    std::vector<std::jthread> helpers;
-    for (std::size_t i = 1; i < workers; ++i) helpers.emplace_back(work);
-    work();
-  }
+  ForEachInParallel(resources.size(), [&](std::size_t i) { pictures[i] = Decode(resources[i]); });
   return pictures;
 }
 

@@ -4,6 +4,7 @@
 #include <QIcon>
 
 #include "forms/qt/picture_surface.h"
+#include "forms/qt/server_picture.h"
 #include "forms/qt/x11_hints.h"
 
 namespace forms::qt {
@@ -52,14 +53,43 @@ void FormWindow::LoadHolders(const FormLayout& layout) {
     holders.push_back(&control);
     resources.push_back(ToQString(control.picture));
   }
+  if (LoadHoldersIntoServer(holders, resources)) return;
+
   const std::vector<DecodedPictureRef> pictures = DecodePictures(resources);
   for (std::size_t i = 0; i < holders.size(); ++i) {
-    if (!pictures[i]) brokenPictures_.emplace_back(holders[i]->picture);
+    if (!pictures[i] && !loadProblem_) {
+      loadProblem_ = "cannot decode the built-in picture " + std::string(holders[i]->picture);
+    }
     holders_.emplace(std::string(holders[i]->name), pictures[i]);
   }
 }
 
-DecodedPictureRef FormWindow::HolderPicture(std::string_view holderName) const {
+bool FormWindow::LoadHoldersIntoServer(const std::vector<const ControlLayout*>& holders,
+                                       const std::vector<QString>& resources) {
+  xcb_connection_t* connection = x11::Connection();
+  if (connection == nullptr || surface_ == nullptr) return false;
+  // The surface gets a native window of its own; its visual decides whether
+  // the pictures' pixels can go to the server as they are decoded.
+  const auto surfaceWindow = static_cast<std::uint32_t>(surface_->winId());
+  const std::optional<std::uint8_t> depth = x11::DirectDepth(connection, surfaceWindow);
+  if (!depth) return false;
+
+  surface_->DrawThroughServer(connection, *depth);
+  // Only what can ever be seen is kept: the part of the inner area inside
+  // the window, which has a fixed size (the surface reaches past its bottom).
+  const QRect inner = surface_->InnerRect();
+  const QRect seen = inner & QRect(-surface_->pos(), size());
+  const QSize keep(seen.right() - inner.left() + 1, seen.bottom() - inner.top() + 1);
+  x11::ServerPictures loaded =
+      x11::DecodeToServer(connection, surfaceWindow, *depth, keep, resources);
+  if (!loaded.problem.empty()) loadProblem_ = std::move(loaded.problem);
+  for (std::size_t i = 0; i < holders.size(); ++i) {
+    holders_.emplace(std::string(holders[i]->name), std::move(loaded.pictures[i]));
+  }
+  return true;
+}
+
+PictureRef FormWindow::HolderPicture(std::string_view holderName) const {
   const auto holder = holders_.find(holderName);
   return holder == holders_.end() ? nullptr : holder->second;
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,16 +20,17 @@ class PictureSurface;
 
 class FormWindow final : public QWidget {
  public:
-  // Decodes every holder's picture on the way. The layout holds one picture
-  // box, the surface.
+  // Decodes every holder's picture on the way: on X11 into the X server,
+  // elsewhere into this process. The layout holds one picture box, the
+  // surface.
   explicit FormWindow(const FormLayout& layout);
 
   PictureSurface& surface() { return *surface_; }
 
   // The picture the named holder carries; null for an unknown name.
-  DecodedPictureRef HolderPicture(std::string_view holderName) const;
-  // Embedded pictures that could not be decoded.
-  const std::vector<std::string>& BrokenPictures() const { return brokenPictures_; }
+  PictureRef HolderPicture(std::string_view holderName) const;
+  // Why not every holder got its picture, as one line for the user.
+  const std::optional<std::string>& LoadProblem() const { return loadProblem_; }
 
   // Runs instead of closing when the desktop asks the window to close.
   void SetCloseRequestHandler(std::function<void()> handler) {
@@ -40,10 +42,13 @@ class FormWindow final : public QWidget {
 
  private:
   void LoadHolders(const FormLayout& layout);
+  // Whether the pictures went to the X server; false if they cannot go there.
+  bool LoadHoldersIntoServer(const std::vector<const ControlLayout*>& holders,
+                             const std::vector<QString>& resources);
 
   PictureSurface* surface_ = nullptr;
-  std::map<std::string, DecodedPictureRef, std::less<>> holders_;
-  std::vector<std::string> brokenPictures_;
+  std::map<std::string, PictureRef, std::less<>> holders_;
+  std::optional<std::string> loadProblem_;
   std::function<void()> onCloseRequest_;
 };
 

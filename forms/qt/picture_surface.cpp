@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "forms/qt/server_picture.h"
+
 namespace forms::qt {
 namespace {
 
@@ -51,7 +53,26 @@ PictureSurface::PictureSurface(const ControlLayout& layout, QWidget* parent)
   setFocusPolicy(Qt::StrongFocus);
 }
 
+PictureSurface::~PictureSurface() = default;
+
+void PictureSurface::DrawThroughServer(xcb_connection_t* connection, std::uint8_t depth) {
+  setAttribute(Qt::WA_PaintOnScreen);
+  setAttribute(Qt::WA_NoSystemBackground);
+  canvas_ = std::make_unique<x11::ServerCanvas>(connection, static_cast<std::uint32_t>(winId()),
+                                                depth, palette().window().color().rgb());
+}
+
 bool PictureSurface::Show(const PictureRef& picture) {
+  if (canvas_) {
+    const auto* held = dynamic_cast<const x11::ServerPicture*>(picture.get());
+    if (held == nullptr) return false;
+    if (held == shown_.get()) return true;
+    shown_ = picture;
+    held_ = held;
+    // PaintPending puts it on screen; an exposure before that paints it too.
+    paintPending_ = true;
+    return true;
+  }
   const auto* decoded = dynamic_cast<const DecodedPicture*>(picture.get());
   if (decoded == nullptr) return false;
   if (decoded == shown_.get()) return true;  // already on screen, or on its way there
@@ -66,7 +87,64 @@ void PictureSurface::PaintPending() {
   if (!paintPending_ || !isVisible()) return;
   // An unexposed window (minimized, say) paints when it comes back.
   const QWindow* native = window()->windowHandle();
-  if (native != nullptr && native->isExposed()) repaint(InnerRect());
+  if (native == nullptr || !native->isExposed()) return;
+  if (!canvas_) {
+    repaint(InnerRect());
+    return;
+  }
+  PaintInnerInServer(InnerRect());
+  paintPending_ = false;
+  canvas_->Finish();
+}
+
+QRect PictureSurface::Covered(const QRect& area, QSize size) const {
+  // Natural size, top-left on the inner area's top-left pixel; copying only
+  // the needed part of the picture is the clipping.
+  return area & QRect(InnerRect().topLeft(), size);
+}
+
+void PictureSurface::PaintInnerInServer(const QRect& area) {
+  const QPoint origin = InnerRect().topLeft();
+  const QRect covered = held_ != nullptr ? Covered(area, held_->size()) : QRect();
+  if (!covered.isEmpty()) canvas_->Copy(*held_, covered.translated(-origin), covered.topLeft());
+  if (covered != area) {
+    for (const QRect& rect : QRegion(area) - covered) canvas_->Fill(rect);
+  }
+}
+
+void PictureSurface::PaintInServer(const QRegion& region) {
+  const QRect inner = InnerRect();
+  if (!inner.contains(region.boundingRect()) && frameWidth() > 0) {
+    if (borderStrips_.empty()) {
+      // The style's own border, drawn once into four thin strips.
+      const int edge = frameWidth();
+      const int w = width();
+      const int h = height();
+      for (const QRect strip : {QRect(0, 0, w, edge), QRect(0, h - edge, w, edge),
+                                QRect(0, edge, edge, h - 2 * edge),
+                                QRect(w - edge, edge, edge, h - 2 * edge)}) {
+        QImage image(strip.size(), QImage::Format_RGB32);
+        image.fill(palette().window().color());
+        QPainter painter(&image);
+        painter.translate(-strip.topLeft());
+        drawFrame(&painter);
+        painter.end();
+        borderStrips_.emplace_back(strip.topLeft(), std::move(image));
+      }
+    }
+    for (const auto& [at, strip] : borderStrips_) canvas_->Put(strip, at);
+  }
+  for (const QRect& rect : region) {
+    const QRect area = rect & inner;
+    if (!area.isEmpty()) PaintInnerInServer(area);
+  }
+  if (region.contains(inner)) paintPending_ = false;
+  canvas_->Flush();
+}
+
+QPaintEngine* PictureSurface::paintEngine() const {
+  // Drawn through the server, the surface has nothing for Qt to paint with.
+  return canvas_ ? nullptr : QFrame::paintEngine();
 }
 
 float PictureSurface::ScaleX(int px) const {
@@ -80,6 +158,10 @@ float PictureSurface::ScaleY(int py) const {
 }
 
 void PictureSurface::paintEvent(QPaintEvent* event) {
+  if (canvas_) {
+    PaintInServer(event->region());
+    return;
+  }
   QPainter painter(this);
   const QRect inner = InnerRect();
   if (!inner.contains(event->rect())) drawFrame(&painter);
@@ -89,9 +171,7 @@ void PictureSurface::paintEvent(QPaintEvent* event) {
 
   QRect covered;
   if (image_ != nullptr) {
-    // Natural size, top-left on the inner area's top-left pixel; copying
-    // only the needed part of the picture is the clipping.
-    covered = area & image_->rect().translated(inner.topLeft());
+    covered = Covered(area, image_->size());
     if (!covered.isEmpty()) {
       painter.drawImage(covered.topLeft(), *image_, covered.translated(-inner.topLeft()));
     }

@@ -1,7 +1,16 @@
 // The window as the desktop sees it: the caption, the fixed size and the
-// decorations asked of the window manager, and the frames drawn exactly.
+// decorations asked of the window manager, the frames drawn exactly inside
+// the surface's sunken border, and both drawn again after another window
+// has lain over them.
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <functional>
 #include <numeric>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
 
 #include "viewer_fixture.h"
 
@@ -11,6 +20,82 @@ namespace {
 static_assert(kCaption.size() == 126);
 
 using WindowTest = ViewerTest;
+using Clock = std::chrono::steady_clock;
+
+inline constexpr Rect kClientArea{0, 0, kClientWidth, kClientHeight};
+// The surface's border lies in the two outermost pixels of the client area
+// on the left, top and right; the surface reaches past the window's bottom.
+inline constexpr int kEdge = kVisibleArea.x;
+
+Pixels Crop(const Pixels& from, const Rect& area) {
+  Pixels part{area.width, area.height, {}};
+  part.rgb.reserve(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const auto row = from.rgb.begin() + static_cast<std::ptrdiff_t>(y) * from.width + area.x;
+    part.rgb.insert(part.rgb.end(), row, row + area.width);
+  }
+  return part;
+}
+
+bool InBorder(int x, int y) { return x < kEdge || y < kEdge || x >= kClientWidth - kEdge; }
+
+// Two reads of the client area agree in the border (`border`) or in the
+// inner area; otherwise how much they differ.
+::testing::AssertionResult SamePixels(const Pixels& expected, const Pixels& actual, bool border) {
+  int differ = 0;
+  std::ostringstream first;
+  for (int y = 0; y < kClientHeight; ++y) {
+    for (int x = 0; x < kClientWidth; ++x) {
+      if (InBorder(x, y) != border || expected.At(x, y) == actual.At(x, y)) continue;
+      if (differ++ == 0) {
+        first << "first at (" << x << ", " << y << "): " << std::hex << actual.At(x, y) << " instead of "
+              << expected.At(x, y);
+      }
+    }
+  }
+  if (differ == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differ << (border ? " border" : " inner") << " pixels differ; "
+                                       << first.str();
+}
+
+// The colour of a line of `length` pixels from (x, y) in direction (dx, dy)
+// when it is all one colour.
+std::optional<std::uint32_t> LineColour(const Pixels& client, int x, int y, int dx, int dy, int length) {
+  const std::uint32_t colour = client.At(x, y);
+  for (int i = 1; i < length; ++i) {
+    if (client.At(x + i * dx, y + i * dy) != colour) return std::nullopt;
+  }
+  return colour;
+}
+
+int Brightness(std::uint32_t rgb) {
+  return static_cast<int>((rgb >> 16 & 0xFF) * 299 + (rgb >> 8 & 0xFF) * 587 + (rgb & 0xFF) * 114);
+}
+
+// Reads until `done` takes the pixels read; the last read either way.
+Pixels ReadUntil(const std::function<Pixels()>& read, const std::function<bool(const Pixels&)>& done) {
+  const auto deadline = Clock::now() + kFrameTimeout;
+  Pixels pixels = read();
+  while (!done(pixels) && Clock::now() < deadline) pixels = read();
+  return pixels;
+}
+
+class SurfaceTest : public ViewerTest {
+ protected:
+  Pixels ReadClient() { return X().Read(Window(), kClientArea); }
+
+  // The whole client area, read once its inner area shows a frame that
+  // `accept` takes, with that frame's number.
+  std::optional<std::pair<int, Pixels>> ReadClientAt(const std::function<bool(int)>& accept) {
+    const auto deadline = Clock::now() + kFrameTimeout;
+    do {
+      Pixels client = ReadClient();
+      const auto frame = FrameSet::Committed().Identify(Crop(client, kVisibleArea));
+      if (frame && accept(*frame)) return std::make_pair(*frame, std::move(client));
+    } while (Clock::now() < deadline);
+    return std::nullopt;
+  }
+};
 
 TEST_F(WindowTest, DesktopReadsTheCaptionAndAFixedTitledWindow) {
   EXPECT_EQ(X().TextProperty(Window(), "_NET_WM_NAME"), std::string(kCaption));
@@ -56,6 +141,66 @@ TEST_F(WindowTest, ShowsOnlyExactFramesAndFrameZeroWithinOneCycle) {
   EXPECT_EQ(trace.unidentified, 0) << trace;
   ASSERT_LT(firstZero(trace), trace.frames.size()) << "frame 0 never appeared; " << trace;
   EXPECT_LE(advance(trace, firstZero(trace)), kFrameCount) << trace;
+}
+
+TEST_F(SurfaceTest, BorderIsASunkenEdgeThatStaysWhileFramesChange) {
+  ASSERT_TRUE(WaitForPlayback()) << "the frames do not change";
+  const auto before = ReadClientAt([](int) { return true; });
+  ASSERT_TRUE(before) << "no frame on screen";
+  const int firstFrame = before->first;
+  const auto after = ReadClientAt([firstFrame](int frame) { return frame != firstFrame; });
+  ASSERT_TRUE(after) << "the frames stopped changing";
+  EXPECT_TRUE(SamePixels(before->second, after->second, true))
+      << "frame " << before->first << " then " << after->first;
+
+  // Each side is two lines of one colour each, corners aside. Lit from the
+  // top left, a sunken edge shades its top and left sides alike and darker
+  // than its right side, each side in two shades. A border left undrawn
+  // would be all of one colour.
+  const Pixels& client = before->second;
+  std::uint32_t upperLeft[kEdge] = {};
+  std::uint32_t right[kEdge] = {};
+  for (int line = 0; line < kEdge; ++line) {
+    SCOPED_TRACE(line == 0 ? "outer line" : "inner line");
+    const auto top = LineColour(client, kEdge, line, 1, 0, kClientWidth - 2 * kEdge);
+    const auto left = LineColour(client, line, kEdge, 0, 1, kClientHeight - kEdge);
+    const auto rightSide = LineColour(client, kClientWidth - 1 - line, kEdge, 0, 1, kClientHeight - kEdge);
+    ASSERT_TRUE(top && left && rightSide) << "a side's line is not of one colour";
+    EXPECT_EQ(*top, *left) << std::hex << *top << " on top, " << *left << " on the left";
+    EXPECT_LT(Brightness(*left), Brightness(*rightSide))
+        << std::hex << *left << " on the left, " << *rightSide << " on the right";
+    upperLeft[line] = *left;
+    right[line] = *rightSide;
+  }
+  EXPECT_NE(upperLeft[0], upperLeft[1]) << "the top left sides are of one shade";
+  EXPECT_NE(right[0], right[1]) << "the right side is of one shade";
+}
+
+TEST_F(SurfaceTest, RepaintsFrameAndBorderOnceUncovered) {
+  ASSERT_TRUE(WaitForPlayback()) << "the frames do not change";
+  X().TypeKey("space");
+  const auto standing = WaitForStanding();
+  ASSERT_TRUE(standing) << "the frame does not stand after space";
+  const auto before = ReadClientAt([&](int frame) { return frame == *standing; });
+  ASSERT_TRUE(before) << "frame " << *standing << " left the screen";
+
+  // The screen shows the cover where the window was: the server keeps none
+  // of the window's pixels aside, so only the program can bring them back.
+  constexpr std::uint32_t kCoverColour = 0xFF00FF;
+  const Rect onScreen = X().Geometry(Window());
+  const WindowId cover = X().MapCover(onScreen, kCoverColour);
+  const auto covered = [](const Pixels& area) {
+    return std::all_of(area.rgb.begin(), area.rgb.end(), [](std::uint32_t p) { return p == kCoverColour; });
+  };
+  const Pixels underCover = ReadUntil([&] { return X().ReadScreen(onScreen); }, covered);
+  X().DestroyWindow(cover);
+  ASSERT_TRUE(covered(underCover)) << "the cover does not show over the window";
+
+  const Pixels& shown = before->second;
+  const Pixels again =
+      ReadUntil([&] { return ReadClient(); }, [&](const Pixels& client) { return client.rgb == shown.rgb; });
+  EXPECT_TRUE(SamePixels(shown, again, false)) << "frame " << *standing << " is not back";
+  EXPECT_TRUE(SamePixels(shown, again, true)) << "the border is not back";
 }
 
 TEST(CommittedFrames, CanBeToldApartOnScreen) {

@@ -307,6 +307,8 @@ Pixels XSession::Read(WindowId window, const Rect& area) {
   return pixels;
 }
 
+Pixels XSession::ReadScreen(const Rect& area) { return Read(DefaultRootWindow(display_), area); }
+
 struct XSession::KeyStroke {
   KeyCode code = 0;
   KeyCode shift = 0;  // nonzero when the keysym sits on the shifted level of its key
@@ -380,6 +382,32 @@ void XSession::DoubleClick() {
   Click();
   Pause(std::chrono::milliseconds(50));
   PressAndRelease();
+}
+
+WindowId XSession::MapCover(const Rect& area, std::uint32_t rgb) {
+  const int screen = DefaultScreen(display_);
+  XColor color{};
+  color.red = static_cast<unsigned short>((rgb >> 16 & 0xFF) * 0x101);
+  color.green = static_cast<unsigned short>((rgb >> 8 & 0xFF) * 0x101);
+  color.blue = static_cast<unsigned short>((rgb & 0xFF) * 0x101);
+  if (XAllocColor(display_, DefaultColormap(display_, screen), &color) == 0) {
+    throw std::runtime_error("cannot allocate the cover's colour");
+  }
+  XSetWindowAttributes attributes{};
+  attributes.background_pixel = color.pixel;
+  attributes.override_redirect = True;
+  const Window cover =
+      XCreateWindow(display_, DefaultRootWindow(display_), area.x, area.y, static_cast<unsigned int>(area.width),
+                    static_cast<unsigned int>(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWBackPixel | CWOverrideRedirect, &attributes);
+  XMapRaised(display_, cover);
+  XSync(display_, False);
+  return cover;
+}
+
+void XSession::DestroyWindow(WindowId window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
 }
 
 void XSession::SendCloseRequest(WindowId window) {

@@ -105,6 +105,10 @@ class XSession {
   // Reads `area` (window coordinates) of the window from the server.
   // Throws std::runtime_error when the window is gone.
   Pixels Read(WindowId window, const Rect& area);
+  // Reads `area` of the screen: what it shows there, whichever window it
+  // belongs to. Where another window lies over a window, Read of the window
+  // gives no defined pixels (Xvfb gives black).
+  Pixels ReadScreen(const Rect& area);
 
   // Presses and releases the key that produces `keysym` (an X keysym name
   // such as "plus", "KP_Divide" or "Escape"), holding Shift when the
@@ -125,6 +129,14 @@ class XSession {
   void Click();
   // Two left-button clicks in quick succession where the pointer is.
   void DoubleClick();
+
+  // Maps a window of one colour (0xRRGGBB) over `area` (screen
+  // coordinates), above every other window and outside the window manager's
+  // care, as another program's window would lie over the program's. It
+  // goes with DestroyWindow, or at the latest with this session.
+  WindowId MapCover(const Rect& area, std::uint32_t rgb);
+  // Destroys a window that this session made.
+  void DestroyWindow(WindowId window);
 
   // The close request a desktop sends when the user closes a window:
   // a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW.
