@@ -199,7 +199,8 @@ class SharedMemorySink final : public PixmapSink {
 };
 
 // Whether pictures can reach the server through shared memory: MIT-SHM with
-// file passing (1.2 or later), over a local socket.
+// file passing (1.2 or later) and pixmaps in shared memory, over a local
+// socket.
 bool SharedMemoryUsable(xcb_connection_t* connection) {
   sockaddr_storage address{};
   socklen_t length = sizeof address;
@@ -213,8 +214,9 @@ bool SharedMemoryUsable(xcb_connection_t* connection) {
   const ReplyPtr<xcb_shm_query_version_reply_t> version(
       xcb_shm_query_version_reply(connection, xcb_shm_query_version(connection), nullptr),
       &std::free);
-  return version && (version->major_version > 1 ||
-                     (version->major_version == 1 && version->minor_version >= 2));
+  return version && version->shared_pixmaps != 0 &&
+         (version->major_version > 1 ||
+          (version->major_version == 1 && version->minor_version >= 2));
 }
 
 }  // namespace
