@@ -80,15 +80,19 @@ const FrameSet& FrameSet::Committed() {
 
 std::optional<int> FrameSet::Identify(const Pixels& pixels) const {
   if (pixels.width != kVisibleArea.width || pixels.height != kVisibleArea.height) return std::nullopt;
+  const std::uint32_t mask = pixels.significant;
+  const auto same = [mask](std::uint32_t a, std::uint32_t b) { return ((a ^ b) & mask) == 0; };
   for (int frame = 0; frame < kFrameCount; ++frame) {
     const Pixels& candidate = Visible(frame);
     const bool probesMatch = std::all_of(probes_.begin(), probes_.end(), [&](std::size_t index) {
-      return candidate.rgb[index] == pixels.rgb[index];
+      return same(candidate.rgb[index], pixels.rgb[index]);
     });
-    if (probesMatch && std::memcmp(candidate.rgb.data(), pixels.rgb.data(),
-                                   pixels.rgb.size() * sizeof(std::uint32_t)) == 0) {
-      return frame;
-    }
+    if (!probesMatch) continue;
+    const bool allMatch =
+        mask == 0xFFFFFFu
+            ? std::memcmp(candidate.rgb.data(), pixels.rgb.data(), pixels.rgb.size() * sizeof(std::uint32_t)) == 0
+            : std::equal(candidate.rgb.begin(), candidate.rgb.end(), pixels.rgb.begin(), same);
+    if (allMatch) return frame;
   }
   return std::nullopt;
 }
@@ -98,11 +102,13 @@ std::string FrameSet::Describe(const Pixels& pixels) const {
     return "read " + std::to_string(pixels.width) + " x " + std::to_string(pixels.height) +
            " pixels, not the visible area";
   }
+  const std::uint32_t mask = pixels.significant;
+  const auto differ = [mask](std::uint32_t a, std::uint32_t b) { return ((a ^ b) & mask) != 0; };
   int nearest = 0;
   std::size_t fewest = pixels.rgb.size() + 1;
   for (int frame = 0; frame < kFrameCount; ++frame) {
     std::size_t differing = 0;
-    for (std::size_t i = 0; i < pixels.rgb.size(); ++i) differing += Visible(frame).rgb[i] != pixels.rgb[i];
+    for (std::size_t i = 0; i < pixels.rgb.size(); ++i) differing += differ(Visible(frame).rgb[i], pixels.rgb[i]);
     if (differing < fewest) {
       fewest = differing;
       nearest = frame;
@@ -113,8 +119,8 @@ std::string FrameSet::Describe(const Pixels& pixels) const {
   int left = pixels.width, top = pixels.height, right = -1, bottom = -1;
   for (int y = 0; y < pixels.height; ++y) {
     for (int x = 0; x < pixels.width; ++x) {
-      if (frame.At(x, y) == pixels.At(x, y)) continue;
-      largestDelta = std::max(largestDelta, ChannelDelta(frame.At(x, y), pixels.At(x, y)));
+      if (!differ(frame.At(x, y), pixels.At(x, y))) continue;
+      largestDelta = std::max(largestDelta, ChannelDelta(frame.At(x, y) & mask, pixels.At(x, y) & mask));
       left = std::min(left, x);
       top = std::min(top, y);
       right = std::max(right, x);
@@ -125,6 +131,7 @@ std::string FrameSet::Describe(const Pixels& pixels) const {
                                    [&](std::uint32_t rgb) { return rgb == pixels.rgb.front(); });
   std::string text = "nearest is frame " + std::to_string(nearest) + ": " + std::to_string(fewest) +
                      " of " + std::to_string(pixels.rgb.size()) + " pixels differ";
+  if (mask != 0xFFFFFFu) text += " in the bits the screen holds (" + Hex(mask) + ")";
   if (right >= 0) {
     text += ", within columns " + std::to_string(left) + "-" + std::to_string(right) + " and rows " +
             std::to_string(top) + "-" + std::to_string(bottom) + ", by up to " +

@@ -3,7 +3,9 @@
 // The committed frame files are decoded here with the program's own decoder
 // (Qt's), so a frame read back from the window must equal its decoded
 // picture pixel for pixel: any difference is a fault in decoding, placement,
-// clipping or drawing, never tolerance to tune.
+// clipping or drawing, never tolerance to tune. A screen of fewer bits per
+// channel keeps only the top bits of each channel, and so is compared in
+// those bits alone (Pixels::significant), still exactly.
 #pragma once
 
 #include <optional>
@@ -32,7 +34,8 @@ class FrameSet {
 
   const Pixels& Visible(int frame) const { return visible_[static_cast<std::size_t>(frame)]; }
 
-  // The frame whose visible area equals `pixels` in every pixel, if any.
+  // The frame whose visible area equals `pixels` in every pixel, in every
+  // bit significant in `pixels`, if any.
   std::optional<int> Identify(const Pixels& pixels) const;
 
   // For a failure message: how `pixels` differs from the nearest frame.

@@ -28,7 +28,7 @@ inline constexpr Rect kClientArea{0, 0, kClientWidth, kClientHeight};
 inline constexpr int kEdge = kVisibleArea.x;
 
 Pixels Crop(const Pixels& from, const Rect& area) {
-  Pixels part{area.width, area.height, {}};
+  Pixels part{area.width, area.height, {}, from.significant};
   part.rgb.reserve(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
   for (int y = area.y; y < area.y + area.height; ++y) {
     const auto row = from.rgb.begin() + static_cast<std::ptrdiff_t>(y) * from.width + area.x;

@@ -9,6 +9,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -211,9 +212,17 @@ Rect XSession::Screen() {
 
 namespace {
 
+// The top bits of an 8-bit channel that a channel of `mask` can hold.
+std::uint32_t SignificantBits(unsigned long mask) {
+  const int bits = std::popcount(mask);
+  return bits >= 8 ? 0xFFu : (0xFFu << (8 - bits)) & 0xFFu;
+}
+
 // Converts any visual's pixel to 0x00RRGGBB; the common 32-bit layout is
 // copied directly.
 void CopyPixels(const XImage& image, Pixels& pixels) {
+  pixels.significant = SignificantBits(image.red_mask) << 16 | SignificantBits(image.green_mask) << 8 |
+                       SignificantBits(image.blue_mask);
   const bool direct = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 && image.green_mask == 0x00FF00 &&
                       image.blue_mask == 0x0000FF && image.byte_order == LSBFirst;
   for (int y = 0; y < pixels.height; ++y) {

@@ -25,6 +25,11 @@ struct Pixels {
   int width = 0;
   int height = 0;
   std::vector<std::uint32_t> rgb;
+  // The bits of each value that come from the pixels read: all of them from
+  // a screen of 8 bits per channel; from a 16-bit (5-6-5) screen only the
+  // top 5, 6 and 5 bits of red, green and blue, the rest filled in by
+  // scaling and meaningless.
+  std::uint32_t significant = 0xFFFFFF;
 
   std::uint32_t At(int x, int y) const {
     return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
