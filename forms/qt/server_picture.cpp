@@ -333,6 +333,10 @@ ServerPictures DecodeToServer(xcb_connection_t* connection, std::uint32_t window
   xcb_flush(connection);
 
   std::string problem;
+  if (xcb_connection_has_error(connection) != 0) {
+    // Every picture after the break failed, none of them for its own sake.
+    problem = "lost the connection to the X server while storing the pictures";
+  }
   for (std::size_t i = 0; i < resources.size() && problem.empty(); ++i) {
     if (undecodable[i] != 0) {
       problem = "cannot decode the built-in picture " + resources[i].toStdString();
