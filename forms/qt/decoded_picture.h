@@ -1,5 +1,6 @@
-// The runtime's picture: a frame decoded once, in the form the surface draws
-// fastest, then only shared.
+// The runtime's picture where Qt paints the surface (any platform but X11,
+// or an X screen whose pixels are not 32-bit RGB): a frame decoded once into
+// this process, in the form Qt draws fastest, then only shared.
 #pragma once
 
 #include <QImage>
