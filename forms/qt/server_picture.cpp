@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -160,6 +161,7 @@ class SharedMemorySink final : public PixmapSink {
     off_t at = stride_ * firstRow;
     while (left > 0) {
       const ssize_t written = pwrite(file_, bytes, left, at);
+      if (written < 0 && errno == EINTR) continue;
       if (written <= 0) return false;
       bytes += written;
       left -= static_cast<std::size_t>(written);
