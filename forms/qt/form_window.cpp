@@ -75,10 +75,10 @@ bool FormWindow::LoadHoldersIntoServer(const std::vector<const ControlLayout*>& 
   if (!depth) return false;
 
   surface_->DrawThroughServer(connection, *depth);
-  // Only what can ever be seen is kept: the part of the inner area inside
-  // the window, which has a fixed size (the surface reaches past its bottom).
+  // Only what can ever be seen is kept, from the inner top-left where the
+  // surface draws it: the window has a fixed size.
   const QRect inner = surface_->InnerRect();
-  const QRect seen = inner & QRect(-surface_->pos(), size());
+  const QRect seen = surface_->VisibleInnerRect();
   const QSize keep(seen.right() - inner.left() + 1, seen.bottom() - inner.top() + 1);
   x11::ServerPictures loaded =
       x11::DecodeToServer(connection, surfaceWindow, *depth, keep, resources);

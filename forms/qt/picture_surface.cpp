@@ -92,9 +92,14 @@ void PictureSurface::PaintPending() {
     repaint(InnerRect());
     return;
   }
-  PaintInnerInServer(InnerRect());
+  PaintInnerInServer(VisibleInnerRect());
   paintPending_ = false;
   canvas_->Finish();
+}
+
+QRect PictureSurface::VisibleInnerRect() const {
+  const QWidget* parent = parentWidget();
+  return parent == nullptr ? InnerRect() : InnerRect() & QRect(-pos(), parent->size());
 }
 
 QRect PictureSurface::Covered(const QRect& area, QSize size) const {
@@ -138,7 +143,7 @@ void PictureSurface::PaintInServer(const QRegion& region) {
     const QRect area = rect & inner;
     if (!area.isEmpty()) PaintInnerInServer(area);
   }
-  if (region.contains(inner)) paintPending_ = false;
+  if (region.contains(VisibleInnerRect())) paintPending_ = false;
   canvas_->Flush();
 }
 

@@ -48,6 +48,9 @@ class PictureSurface final : public QFrame {
   const PictureRef& shown() const { return shown_; }
   // The area inside the border, in the surface's coordinates.
   QRect InnerRect() const { return contentsRect(); }
+  // The part of the inner area inside the window, the only part ever seen:
+  // the surface may reach past the window's edge.
+  QRect VisibleInnerRect() const;
   // The user-scale coordinates of the inner pixel at column px, row py.
   float ScaleX(int px) const;
   float ScaleY(int py) const;
