@@ -1,18 +1,17 @@
 #include "forms/qt/server_picture.h"
 
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <QByteArray>
 #include <QResource>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 
@@ -300,7 +299,8 @@ ServerPictures DecodeToServer(xcb_connection_t* connection, std::uint32_t window
 
   const bool shared = SharedMemoryUsable(connection);
   std::vector<ServerPictureRef> pictures(resources.size());
-  std::vector<unsigned char> undecodable(resources.size(), 0);  // bytes: neighbours are written by different threads
+  // Bytes, not bits: neighbouring entries are written by different threads.
+  std::vector<unsigned char> undecodable(resources.size(), 0);
   ForEachInParallel(resources.size(), [&](std::size_t i) {
     const QResource resource(resources[i]);
     // Stored as is, the picture is read where it lies in the program.
