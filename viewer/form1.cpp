@@ -5,6 +5,7 @@
 #include <string>
 
 #include "viewer/pacing.h"
+#include "viewer/playback.h"
 
 namespace viewer {
 namespace {
@@ -49,37 +50,30 @@ void Form1::LoadFrames() {
 }
 
 void Form1::StartPlayback() {
-  n = 1;
+  n = kKeepRunning;
   k = 1000000;
 }
 
 void Form1::Tick() {
   // Six separate rules, each seeing what the ones before it left.
-  if (n == -1) {
+  if (n == kRunBackward) {
     l = Mod24(l + 23);
-    mm = 0;
-    m = 1;
-    n = 1;
+    Enter(kBackwardRun);
   }
-  if (n == 3) {
+  if (n == kRunForward) {
     l = Mod24(l + 1);
-    m = 0;
-    mm = 1;
-    n = 1;
+    Enter(kForwardRun);
   }
-  if (n == -2) {
+  if (n == kStopStepBack) {
     l = Mod24(l + 23 + m + mm);
-    mm = 0;
-    m = 0;
-    n = 0;
+    Enter(kStanding);
   }
-  if (n == 2) {
+  if (n == kStopStepForward) {
     l = Mod24(l + 1 - m - mm);
-    mm = 0;
-    m = 0;
-    n = 0;
+    Enter(kStanding);
   }
-  if (m == 0 && n != 0) l = Mod24(l + n);
+  // By now n is kKeepRunning or kStand: one frame forward, or none.
+  if (m == 0 && n != kStand) l = Mod24(l + n);
   if (m == 1) l = Mod24(l + 23);
 
   if (l < 0 || l >= kFrameCount) {
@@ -98,6 +92,12 @@ void Form1::Delay() {
   runtime_.DoEvents();
 }
 
+void Form1::Enter(const PlaybackState& state) {
+  n = state.n;
+  m = state.m;
+  mm = state.mm;
+}
+
 void Form1::Quit() {
   if (!runtime_.WindowMethod()) runtime_.ReportRuntimeError(forms::RuntimeFault::WindowMethodFailed);
   runtime_.End();
@@ -106,10 +106,10 @@ void Form1::Quit() {
 void Form1::Picture1_KeyPress(const std::int16_t& KeyAscii) {
   if (KeyAscii == kEsc) Quit();
   const char16_t key = CharacterOf(KeyAscii);
-  if (key == u'-') n = -1;
-  if (key == u'+' || key == u',') n = 3;
-  if (key == u'/') n = -2;
-  if (key == u'*' || key == u' ' || key == u'.') n = 2;
+  if (key == u'-') n = kRunBackward;
+  if (key == u'+' || key == u',') n = kRunForward;
+  if (key == u'/') n = kStopStepBack;
+  if (key == u'*' || key == u' ' || key == u'.') n = kStopStepForward;
 }
 
 void Form1::Picture1_MouseMove(const std::int16_t& /*Button*/, const std::int16_t& /*Shift*/,
@@ -128,7 +128,7 @@ void Form1::Picture1_MouseMove(const std::int16_t& /*Button*/, const std::int16_
   }
   if (nm != 0) {
     k = 20000;
-    n = Y >= yyy ? 2 : -2;
+    n = Y >= yyy ? kStopStepForward : kStopStepBack;
     yyy = Y;
   }
 }

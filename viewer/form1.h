@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "forms/runtime.h"
+#include "viewer/playback.h"
 
 namespace viewer {
 
@@ -39,7 +40,7 @@ class Form1 final : public forms::FormEvents {
   std::int16_t l = 0;    // index of the frame shown
   std::int16_t m = 0;    // 1 while running backward
   std::int16_t mm = 0;   // 1 while running forward after a start-forward command
-  std::int16_t n = 0;    // command word
+  std::int16_t n = 0;    // command word: a code of viewer/playback.h
   std::int16_t n1 = 0;   // n, mm, m as they were when manual mode was entered
   std::int16_t mm1 = 0;
   std::int16_t m1 = 0;
@@ -51,6 +52,8 @@ class Form1 final : public forms::FormEvents {
   std::uint64_t IterationsCounted() const { return iterationsCounted_; }
 
  private:
+  // The state a tick rule puts n, m and mm in.
+  void Enter(const PlaybackState& state);
   // The window method, then the end of the program; does not return.
   void Quit();
 

@@ -6,15 +6,15 @@ namespace viewer::testing {
 namespace {
 
 TEST_F(ViewerTest, FirstClickSavesAndEntersManualModeSecondRestores) {
-  SetState({-1, 1, 0});  // a pending command beside the backward run's flags
+  SetState({kRunBackward, 1, 0});  // a pending command beside the backward run's flags
   form.k = 77;
   form.yyy = 3.0F;
   form.l = 9;
 
   form.Picture1_Click();
   EXPECT_EQ(form.nm, 1);
-  EXPECT_EQ((PlayState{form.n1, form.m1, form.mm1}), (PlayState{-1, 1, 0}));
-  EXPECT_EQ(State(), (PlayState{-1, 1, 0}));
+  EXPECT_EQ((PlaybackState{form.n1, form.m1, form.mm1}), (PlaybackState{kRunBackward, 1, 0}));
+  EXPECT_EQ(State(), (PlaybackState{kRunBackward, 1, 0}));
 
   // Whatever manual mode makes of the state, leaving it puts the copy back.
   SetState(kForwardRun);
@@ -22,8 +22,8 @@ TEST_F(ViewerTest, FirstClickSavesAndEntersManualModeSecondRestores) {
   form.Picture1_MouseMove(0, 0, 1.0F, 20.0F);
   form.Picture1_Click();
   EXPECT_EQ(form.nm, 0);
-  EXPECT_EQ(State(), (PlayState{-1, 1, 0}));
-  EXPECT_EQ((PlayState{form.n1, form.m1, form.mm1}), (PlayState{-1, 1, 0}));
+  EXPECT_EQ(State(), (PlaybackState{kRunBackward, 1, 0}));
+  EXPECT_EQ((PlaybackState{form.n1, form.m1, form.mm1}), (PlaybackState{kRunBackward, 1, 0}));
   EXPECT_EQ(form.k, 20000.0);  // the pace is not part of the copy
   EXPECT_EQ(form.yyy, 20.0F);
   EXPECT_EQ(form.l, 9);
@@ -34,7 +34,7 @@ TEST_F(ViewerTest, FirstClickSavesAndEntersManualModeSecondRestores) {
 // after the leaving click, from frame 10 where manual stepping left it.
 struct ReturnCase {
   const char* name;
-  PlayState before;
+  PlaybackState before;
   std::vector<int> after;
 };
 

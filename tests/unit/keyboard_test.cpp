@@ -15,7 +15,7 @@ struct KeyCase {
 class KeyTableTest : public ViewerTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyTableTest, StoresItsCommandOrNothing) {
-  constexpr std::int16_t kBefore = 1;
+  constexpr std::int16_t kBefore = kKeepRunning;
   for (const std::int16_t mode : {std::int16_t{0}, std::int16_t{1}}) {  // alike in both modes
     form.nm = mode;
     form.n = kBefore;
@@ -29,9 +29,11 @@ TEST_P(KeyTableTest, StoresItsCommandOrNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTableTest,
-    ::testing::Values(KeyCase{"Minus", 45, -1}, KeyCase{"Plus", 43, 3}, KeyCase{"Comma", 44, 3},
-                      KeyCase{"Slash", 47, -2}, KeyCase{"Asterisk", 42, 2},
-                      KeyCase{"Space", 32, 2}, KeyCase{"FullStop", 46, 2},
+    ::testing::Values(KeyCase{"Minus", 45, kRunBackward}, KeyCase{"Plus", 43, kRunForward},
+                      KeyCase{"Comma", 44, kRunForward}, KeyCase{"Slash", 47, kStopStepBack},
+                      KeyCase{"Asterisk", 42, kStopStepForward},
+                      KeyCase{"Space", 32, kStopStepForward},
+                      KeyCase{"FullStop", 46, kStopStepForward},
                       KeyCase{"LetterA", 'a', std::nullopt}, KeyCase{"Enter", 13, std::nullopt},
                       KeyCase{"Digit", '5', std::nullopt},
                       // High byte set: another character, though the low byte is a command's.
@@ -41,12 +43,12 @@ INSTANTIATE_TEST_SUITE_P(
     ParamName{});
 
 TEST_F(ViewerTest, EscCallsTheWindowMethodThenEnds) {
-  form.n = 1;
+  form.n = kKeepRunning;
   EXPECT_THROW(form.Picture1_KeyPress(kEscKey.code), forms::fake::ProgramEnded);
   ASSERT_EQ(runtime.calls().size(), 2u);
   EXPECT_EQ(runtime.calls()[0].kind, forms::fake::Call::Kind::WindowMethod);
   EXPECT_EQ(runtime.calls()[1].kind, forms::fake::Call::Kind::End);
-  EXPECT_EQ(form.n, 1);
+  EXPECT_EQ(form.n, kKeepRunning);
 }
 
 TEST_F(ViewerTest, FailingWindowMethodIsReportedAndStillEnds) {
@@ -63,10 +65,10 @@ TEST_F(ViewerTest, FailingWindowMethodIsReportedAndStillEnds) {
 TEST_F(ViewerTest, LaterKeysOfAPassOverwriteOnlyWhenTheyMatch) {
   form.Picture1_KeyPress(KeyOf('-').code);
   form.Picture1_KeyPress(KeyOf('*').code);
-  EXPECT_EQ(form.n, 2);
+  EXPECT_EQ(form.n, kStopStepForward);
   form.Picture1_KeyPress(KeyOf('+').code);
   for (const char ignored : {'q', '\r', '7'}) form.Picture1_KeyPress(KeyOf(ignored).code);
-  EXPECT_EQ(form.n, 3);
+  EXPECT_EQ(form.n, kRunForward);
 }
 
 }  // namespace

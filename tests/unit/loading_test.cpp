@@ -70,7 +70,7 @@ TEST_P(EndDuringLoadingTest, EndsInsideThePassWithOnlyFrameZeroShown) {
   EXPECT_EQ(runtime.Run().kind, FakeRuntime::Outcome::Kind::Ended);
   EXPECT_EQ(runtime.passes(), kPass);
   EXPECT_EQ(runtime.ShownFrames(), std::vector<int>{0});
-  EXPECT_EQ(form.n, 0);
+  EXPECT_EQ(form.n, kStand);
   EXPECT_EQ(form.Frames()[kPass + 1], nullptr);
   const auto& calls = runtime.calls();
   ASSERT_GE(calls.size(), 2u);

@@ -18,7 +18,7 @@ class RunModePaceTest : public ViewerTest, public ::testing::WithParamInterface<
 
 TEST_P(RunModePaceTest, SetsKToTheSingleRoundedProduct) {
   const PaceCase& c = GetParam();
-  form.n = 1;
+  form.n = kKeepRunning;
   form.yyy = 7.5F;
   for (const std::int16_t button : {std::int16_t{0}, std::int16_t{1}}) {  // buttons and modifiers are never read
     for (const std::int16_t shift : {std::int16_t{0}, std::int16_t{2}}) {
@@ -27,7 +27,7 @@ TEST_P(RunModePaceTest, SetsKToTheSingleRoundedProduct) {
       EXPECT_EQ(form.k, c.k) << "button " << button << " shift " << shift;
     }
   }
-  EXPECT_EQ(form.n, 1);
+  EXPECT_EQ(form.n, kKeepRunning);
   EXPECT_EQ(form.yyy, 7.5F);
   EXPECT_TRUE(runtime.calls().empty());
 }
@@ -100,13 +100,14 @@ TEST_P(ManualModeTest, SetsSlowPaceAndAStepCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, ManualModeTest,
-    ::testing::Values(ManualCase{"FirstMoveAtTop", 0.0F, {{3.0F, 0.0F}}, 2},
-                      ManualCase{"FirstMoveLower", 0.0F, {{3.0F, 11.0F}}, 2},
-                      ManualCase{"Down", 5.0F, {{3.0F, 5.5F}}, 2},
-                      ManualCase{"Up", 5.0F, {{3.0F, 4.96875F}}, -2},
-                      ManualCase{"Sideways", 5.0F, {{9.0F, 5.0F}}, 2},
-                      ManualCase{"DownThenUp", 5.0F, {{1.0F, 8.0F}, {1.0F, 6.0F}}, -2},
-                      ManualCase{"UpThenDown", 5.0F, {{1.0F, 2.0F}, {1.0F, 3.0F}}, 2}),
+    ::testing::Values(
+        ManualCase{"FirstMoveAtTop", 0.0F, {{3.0F, 0.0F}}, kStopStepForward},
+        ManualCase{"FirstMoveLower", 0.0F, {{3.0F, 11.0F}}, kStopStepForward},
+        ManualCase{"Down", 5.0F, {{3.0F, 5.5F}}, kStopStepForward},
+        ManualCase{"Up", 5.0F, {{3.0F, 4.96875F}}, kStopStepBack},
+        ManualCase{"Sideways", 5.0F, {{9.0F, 5.0F}}, kStopStepForward},
+        ManualCase{"DownThenUp", 5.0F, {{1.0F, 8.0F}, {1.0F, 6.0F}}, kStopStepBack},
+        ManualCase{"UpThenDown", 5.0F, {{1.0F, 2.0F}, {1.0F, 3.0F}}, kStopStepForward}),
     ParamName{});
 
 // A manual-mode move during loading leaves only its Y behind.
@@ -116,7 +117,7 @@ TEST_F(ViewerTest, ManualMoveDuringLoadingLeavesOnlyItsY) {
   runtime.Queue(PassAfterTick(1), Move{1.0F, 8.0F});  // up from loading's move
   runtime.StopAfterPass(PassAfterTick(1));
   runtime.Run();
-  EXPECT_EQ(form.n, -2);
+  EXPECT_EQ(form.n, kStopStepBack);
   EXPECT_EQ(form.yyy, 8.0F);
   EXPECT_EQ(TickFrames(), std::vector<int>{1});
 }

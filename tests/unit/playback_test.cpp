@@ -9,37 +9,39 @@ namespace {
 constexpr int Wrap(int frame) { return ((frame % kFrameCount) + kFrameCount) % kFrameCount; }
 
 // What one tick does: the state the previous tick left, what it finds in n
-// (0 for "as left"), the frame change it shows and the state it reaches.
+// (kAsLeft: n as that tick left it), the frame change it shows and the state
+// it reaches.
+constexpr std::int16_t kAsLeft = 0;
 struct EffectCase {
   const char* name;
-  PlayState found;
+  PlaybackState found;
   std::int16_t command;
   int change;
-  PlayState reached;
+  PlaybackState reached;
   int rate;  // frames per tick afterwards
 };
 
 const EffectCase kEffects[] = {
-    {"StartupAsLeft", kStartupRun, 0, +1, kStartupRun, +1},
-    {"StartupBack", kStartupRun, -1, -2, kBackwardRun, -1},
-    {"StartupForward", kStartupRun, 3, +2, kForwardRun, +1},
-    {"StartupStopBack", kStartupRun, -2, -1, kStanding, 0},
-    {"StartupStopForward", kStartupRun, 2, +1, kStanding, 0},
-    {"ForwardAsLeft", kForwardRun, 0, +1, kForwardRun, +1},
-    {"ForwardBack", kForwardRun, -1, -2, kBackwardRun, -1},
-    {"ForwardForward", kForwardRun, 3, +2, kForwardRun, +1},
-    {"ForwardStopBack", kForwardRun, -2, 0, kStanding, 0},
-    {"ForwardStopForward", kForwardRun, 2, 0, kStanding, 0},
-    {"BackwardAsLeft", kBackwardRun, 0, -1, kBackwardRun, -1},
-    {"BackwardBack", kBackwardRun, -1, -2, kBackwardRun, -1},
-    {"BackwardForward", kBackwardRun, 3, +2, kForwardRun, +1},
-    {"BackwardStopBack", kBackwardRun, -2, 0, kStanding, 0},
-    {"BackwardStopForward", kBackwardRun, 2, 0, kStanding, 0},
-    {"StandingAsLeft", kStanding, 0, 0, kStanding, 0},
-    {"StandingBack", kStanding, -1, -2, kBackwardRun, -1},
-    {"StandingForward", kStanding, 3, +2, kForwardRun, +1},
-    {"StandingStopBack", kStanding, -2, -1, kStanding, 0},
-    {"StandingStopForward", kStanding, 2, +1, kStanding, 0},
+    {"StartupAsLeft", kStartupRun, kAsLeft, +1, kStartupRun, +1},
+    {"StartupBack", kStartupRun, kRunBackward, -2, kBackwardRun, -1},
+    {"StartupForward", kStartupRun, kRunForward, +2, kForwardRun, +1},
+    {"StartupStopBack", kStartupRun, kStopStepBack, -1, kStanding, 0},
+    {"StartupStopForward", kStartupRun, kStopStepForward, +1, kStanding, 0},
+    {"ForwardAsLeft", kForwardRun, kAsLeft, +1, kForwardRun, +1},
+    {"ForwardBack", kForwardRun, kRunBackward, -2, kBackwardRun, -1},
+    {"ForwardForward", kForwardRun, kRunForward, +2, kForwardRun, +1},
+    {"ForwardStopBack", kForwardRun, kStopStepBack, 0, kStanding, 0},
+    {"ForwardStopForward", kForwardRun, kStopStepForward, 0, kStanding, 0},
+    {"BackwardAsLeft", kBackwardRun, kAsLeft, -1, kBackwardRun, -1},
+    {"BackwardBack", kBackwardRun, kRunBackward, -2, kBackwardRun, -1},
+    {"BackwardForward", kBackwardRun, kRunForward, +2, kForwardRun, +1},
+    {"BackwardStopBack", kBackwardRun, kStopStepBack, 0, kStanding, 0},
+    {"BackwardStopForward", kBackwardRun, kStopStepForward, 0, kStanding, 0},
+    {"StandingAsLeft", kStanding, kAsLeft, 0, kStanding, 0},
+    {"StandingBack", kStanding, kRunBackward, -2, kBackwardRun, -1},
+    {"StandingForward", kStanding, kRunForward, +2, kForwardRun, +1},
+    {"StandingStopBack", kStanding, kStopStepBack, -1, kStanding, 0},
+    {"StandingStopForward", kStanding, kStopStepForward, +1, kStanding, 0},
 };
 
 class EffectTableTest : public ViewerTest, public ::testing::WithParamInterface<EffectCase> {};
@@ -51,7 +53,7 @@ TEST_P(EffectTableTest, TickAppliesCommandThenRunsAtTheReachedRate) {
     SCOPED_TRACE("from frame " + std::to_string(from));
     Load();
     SetState(c.found);
-    if (c.command != 0) form.n = c.command;
+    if (c.command != kAsLeft) form.n = c.command;
     form.l = static_cast<std::int16_t>(from);
 
     EXPECT_EQ(TickAndShow(), Wrap(from + c.change));
@@ -79,7 +81,7 @@ TEST_F(ViewerTest, FirstTickShowsFrameOneAndTheTwentyFourthFrameZero) {
 struct SequenceCase {
   const char* name;
   int from;
-  PlayState state;
+  PlaybackState state;
   std::int16_t command;
   std::vector<int> frames;
 };
@@ -99,19 +101,20 @@ TEST_P(SequenceTest, ShowsTheseFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, SequenceTest,
-    ::testing::Values(SequenceCase{"BackFromOne", 1, kStartupRun, -1, {23, 22, 21, 20}},
-                      SequenceCase{"BackFromZero", 0, kForwardRun, -1, {22, 21, 20}},
-                      SequenceCase{"ForwardFromTwentyThree", 23, kStartupRun, 3, {1, 2, 3}},
-                      SequenceCase{"ForwardFromTwentyTwo", 22, kBackwardRun, 3, {0, 1, 2}},
-                      SequenceCase{"StandingStaysPut", 9, kStanding, 0, {9, 9, 9}},
-                      SequenceCase{"StepBackThenStand", 9, kStanding, -2, {8, 8, 8}},
-                      SequenceCase{"StepForwardThenStand", 0, kStanding, 2, {1, 1}}),
+    ::testing::Values(
+        SequenceCase{"BackFromOne", 1, kStartupRun, kRunBackward, {23, 22, 21, 20}},
+        SequenceCase{"BackFromZero", 0, kForwardRun, kRunBackward, {22, 21, 20}},
+        SequenceCase{"ForwardFromTwentyThree", 23, kStartupRun, kRunForward, {1, 2, 3}},
+        SequenceCase{"ForwardFromTwentyTwo", 22, kBackwardRun, kRunForward, {0, 1, 2}},
+        SequenceCase{"StandingStaysPut", 9, kStanding, kStand, {9, 9, 9}},
+        SequenceCase{"StepBackThenStand", 9, kStanding, kStopStepBack, {8, 8, 8}},
+        SequenceCase{"StepForwardThenStand", 0, kStanding, kStopStepForward, {1, 1}}),
     ParamName{});
 
 // A key repeating faster than the ticks: its command lands before every tick.
 struct RepeatCase {
   const char* name;
-  PlayState state;
+  PlaybackState state;
   char key;
   int perTick;
 };
@@ -143,7 +146,7 @@ TEST_F(ViewerTest, LastCommandOfAPassWins) {
   SetState(kForwardRun);
   form.l = 4;
   runtime.Queue(kLoadingPasses + 1, KeyOf('-'));
-  runtime.Queue(kLoadingPasses + 1, KeyOf(' '));  // n = 2: a stop in the forward run
+  runtime.Queue(kLoadingPasses + 1, KeyOf(' '));  // a stop in the forward run
   form.Tick();  // its pass handles both keys
   EXPECT_EQ(ShownNow(), 5);
   EXPECT_EQ(TickAndShow(), 5);
@@ -203,7 +206,7 @@ TEST_F(ViewerTest, RandomInputNeverTakesTheIndexOutOfRange) {
     ASSERT_GE(frame, 0);
     ASSERT_LT(frame, kFrameCount);
     ASSERT_EQ(frame, form.l);
-    const PlayState state = State();
+    const PlaybackState state = State();
     ASSERT_TRUE(state == kStartupRun || state == kForwardRun || state == kBackwardRun ||
                 state == kStanding)
         << "tick " << tick;

@@ -8,6 +8,15 @@
 
 #include "forms/fake_runtime.h"
 #include "viewer/form1.h"
+#include "viewer/playback.h"
+
+namespace viewer {
+
+inline void PrintTo(const PlaybackState& s, std::ostream* os) {
+  *os << "{n=" << s.n << ", m=" << s.m << ", mm=" << s.mm << "}";
+}
+
+}  // namespace viewer
 
 namespace viewer::testing {
 
@@ -21,20 +30,6 @@ using forms::fake::Move;
 // what it handles is acted on by tick t + 1.
 inline constexpr int kLoadingPasses = 23;
 constexpr int PassAfterTick(int tick) { return kLoadingPasses + tick; }
-
-// The playback state: n, m, mm.
-struct PlayState {
-  std::int16_t n, m, mm;
-  bool operator==(const PlayState&) const = default;
-};
-inline constexpr PlayState kStartupRun{1, 0, 0};
-inline constexpr PlayState kForwardRun{1, 0, 1};
-inline constexpr PlayState kBackwardRun{1, 1, 0};
-inline constexpr PlayState kStanding{0, 0, 0};
-
-inline void PrintTo(const PlayState& s, std::ostream* os) {
-  *os << "{n=" << s.n << ", m=" << s.m << ", mm=" << s.mm << "}";
-}
 
 // Names parameterised cases after their `name` field.
 struct ParamName {
@@ -51,8 +46,8 @@ class ViewerTest : public ::testing::Test {
  protected:
   ViewerTest() { runtime.Attach(form); }
 
-  PlayState State() const { return {form.n, form.m, form.mm}; }
-  void SetState(PlayState s) {
+  PlaybackState State() const { return {form.n, form.m, form.mm}; }
+  void SetState(PlaybackState s) {
     form.n = s.n;
     form.m = s.m;
     form.mm = s.mm;
