@@ -1,6 +1,7 @@
 #include "viewer/form1.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -78,7 +79,6 @@ void Form1::Tick() {
 
   if (l < 0 || l >= kFrameCount) {
     runtime_.ReportRuntimeError(forms::RuntimeFault::IndexOutOfRange);
-    return;  // not reached: the report ends the program
   }
   if (!runtime_.ShowPicture(frames[static_cast<std::size_t>(l)])) {
     runtime_.ReportRuntimeError(forms::RuntimeFault::ShowPictureFailed);
@@ -101,6 +101,9 @@ void Form1::Enter(const PlaybackState& state) {
 void Form1::Quit() {
   if (!runtime_.WindowMethod()) runtime_.ReportRuntimeError(forms::RuntimeFault::WindowMethodFailed);
   runtime_.End();
+  // [[noreturn]] does not pass through a virtual call (an override need not
+  // say it), so without this the compiler takes End as able to return.
+  std::abort();
 }
 
 void Form1::Picture1_KeyPress(const std::int16_t& KeyAscii) {
@@ -122,7 +125,6 @@ void Form1::Picture1_MouseMove(const std::int16_t& /*Button*/, const std::int16_
     // NaN coordinates included: an infinite pace would never finish counting.
     if (!(std::fabs(product) < kSingleOverflow)) {
       runtime_.ReportRuntimeError(forms::RuntimeFault::FloatingPoint);
-      return;  // not reached: the report ends the program
     }
     k = static_cast<double>(static_cast<float>(product));
   }

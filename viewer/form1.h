@@ -54,8 +54,8 @@ class Form1 final : public forms::FormEvents {
  private:
   // The state a tick rule puts n, m and mm in.
   void Enter(const PlaybackState& state);
-  // The window method, then the end of the program; does not return.
-  void Quit();
+  // The window method, then the end of the program.
+  [[noreturn]] void Quit();
 
   forms::Runtime& runtime_;
   std::array<forms::PictureRef, kFrameCount> frames;
