@@ -7,7 +7,7 @@ H12_PACKAGES=(
   qt6-base-dev qt6-qpa-plugins libqt6widgets6
   libjpeg62-turbo-dev libx11-dev libxcb1-dev libxcb-shm0-dev libxtst-dev libxdamage-dev
   libgtest-dev libbenchmark-dev
-  xvfb xauth openbox x11-utils fonts-dejavu-core
+  xvfb xauth openbox icewm x11-utils x11-xserver-utils fonts-dejavu-core
 )
 
 h12_as_root() {
