@@ -143,7 +143,9 @@ void PictureSurface::PaintInServer(const QRegion& region) {
     const QRect area = rect & inner;
     if (!area.isEmpty()) PaintInnerInServer(area);
   }
-  if (region.contains(VisibleInnerRect())) paintPending_ = false;
+  // Only a paint of all that can be seen puts a pending picture on screen
+  // whole; an exposure of a part of it leaves the rest to PaintPending.
+  if ((QRegion(VisibleInnerRect()) - region).isEmpty()) paintPending_ = false;
   canvas_->Flush();
 }
 

@@ -38,6 +38,44 @@ std::optional<std::string> StaleBuild(const std::string& program) {
 
 std::string ViewerPath() { return H12_VIEWER_PATH; }
 
+Pixels Crop(const Pixels& from, const Rect& area) {
+  Pixels part{area.width, area.height, {}, from.significant};
+  part.rgb.reserve(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const auto row = from.rgb.begin() + static_cast<std::ptrdiff_t>(y) * from.width + area.x;
+    part.rgb.insert(part.rgb.end(), row, row + area.width);
+  }
+  return part;
+}
+
+Pixels ReadUntil(const std::function<Pixels()>& read, const std::function<bool(const Pixels&)>& done,
+                 milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  Pixels pixels = read();
+  while (!done(pixels) && Clock::now() < deadline) pixels = read();
+  return pixels;
+}
+
+::testing::AssertionResult NoPixelOf(const Pixels& pixels, std::uint32_t rgb) {
+  const std::uint32_t mask = pixels.significant;
+  int count = 0;
+  int firstX = 0;
+  int firstY = 0;
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int x = 0; x < pixels.width; ++x) {
+      if (((pixels.At(x, y) ^ rgb) & mask) != 0) continue;
+      if (count++ == 0) {
+        firstX = x;
+        firstY = y;
+      }
+    }
+  }
+  if (count == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << count << " pixels of " << pixels.width << " x " << pixels.height
+                                       << " still show the colour, the first at (" << firstX << ", " << firstY
+                                       << ")";
+}
+
 std::vector<int> FrameTrace::Steps() const {
   std::vector<int> steps;
   for (std::size_t i = 1; i < frames.size(); ++i) steps.push_back(Ahead(frames[i - 1], frames[i]));
@@ -108,7 +146,13 @@ void ViewerTest::TearDown() {
 
 Pixels ViewerTest::ReadVisible() { return x_->Read(window_, kVisibleArea); }
 
-std::optional<int> ViewerTest::ReadFrame() { return FrameSet::Committed().Identify(ReadVisible()); }
+std::optional<int> ViewerTest::Identify(const Pixels& visible) const {
+  return FrameSet::Committed().Identify(visible);
+}
+
+std::string ViewerTest::Describe(const Pixels& visible) const { return FrameSet::Committed().Describe(visible); }
+
+std::optional<int> ViewerTest::ReadFrame() { return Identify(ReadVisible()); }
 
 std::optional<int> ViewerTest::WaitForFrame(const std::function<bool(int)>& accept, milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
@@ -125,9 +169,9 @@ FrameTrace ViewerTest::Trace(const std::function<bool(const FrameTrace&)>& done,
   do {
     const Pixels pixels = ReadVisible();
     ++trace.reads;
-    const auto frame = FrameSet::Committed().Identify(pixels);
+    const auto frame = Identify(pixels);
     if (!frame) {
-      if (trace.unidentified++ == 0) trace.firstUnidentified = FrameSet::Committed().Describe(pixels);
+      if (trace.unidentified++ == 0) trace.firstUnidentified = Describe(pixels);
     } else if (trace.frames.empty() || trace.frames.back() != *frame) {
       trace.frames.push_back(*frame);
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -77,6 +78,10 @@ class ViewerTest : public ::testing::Test {
 
   Pixels ReadVisible();
   std::optional<int> ReadFrame();
+  // The frame that a read of the visible area shows, if any, and how it
+  // differs from the nearest one.
+  std::optional<int> Identify(const Pixels& visible) const;
+  std::string Describe(const Pixels& visible) const;
 
   // Reads until the frame on screen satisfies `accept`; nothing on time-out.
   std::optional<int> WaitForFrame(const std::function<bool(int)>& accept, milliseconds timeout = kFrameTimeout);
@@ -110,5 +115,17 @@ class ViewerTest : public ::testing::Test {
 
 // The program under test, as the build made it.
 std::string ViewerPath();
+
+// The part `area` of `from`.
+Pixels Crop(const Pixels& from, const Rect& area);
+
+// Reads until `done` takes the pixels read, for up to `timeout`; the last
+// read either way.
+Pixels ReadUntil(const std::function<Pixels()>& read, const std::function<bool(const Pixels&)>& done,
+                 milliseconds timeout = kFrameTimeout);
+
+// No pixel of `pixels` has the colour `rgb` (in the bits the screen holds);
+// otherwise how many do, and where the first is.
+::testing::AssertionResult NoPixelOf(const Pixels& pixels, std::uint32_t rgb);
 
 }  // namespace wintest

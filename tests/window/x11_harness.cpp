@@ -334,17 +334,19 @@ XSession::KeyStroke XSession::StrokeFor(std::string_view keysymName) {
   return {code, shifted ? XKeysymToKeycode(display_, XK_Shift_L) : KeyCode{0}};
 }
 
+void XSession::FakeKey(const KeyStroke& stroke, bool press) {
+  if (press && stroke.shift != 0) XTestFakeKeyEvent(display_, stroke.shift, True, CurrentTime);
+  XTestFakeKeyEvent(display_, stroke.code, press ? True : False, CurrentTime);
+  if (!press && stroke.shift != 0) XTestFakeKeyEvent(display_, stroke.shift, False, CurrentTime);
+}
+
 void XSession::PressKey(std::string_view keysym) {
-  const KeyStroke stroke = StrokeFor(keysym);
-  if (stroke.shift != 0) XTestFakeKeyEvent(display_, stroke.shift, True, CurrentTime);
-  XTestFakeKeyEvent(display_, stroke.code, True, CurrentTime);
+  FakeKey(StrokeFor(keysym), true);
   XSync(display_, False);
 }
 
 void XSession::ReleaseKey(std::string_view keysym) {
-  const KeyStroke stroke = StrokeFor(keysym);
-  XTestFakeKeyEvent(display_, stroke.code, False, CurrentTime);
-  if (stroke.shift != 0) XTestFakeKeyEvent(display_, stroke.shift, False, CurrentTime);
+  FakeKey(StrokeFor(keysym), false);
   XSync(display_, False);
 }
 
@@ -415,6 +417,14 @@ WindowId XSession::MapCover(const Rect& area, std::uint32_t rgb) {
 }
 
 void XSession::DestroyWindow(WindowId window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+void XSession::TypeKeyAndDestroyWindow(std::string_view keysym, WindowId window) {
+  const KeyStroke stroke = StrokeFor(keysym);
+  FakeKey(stroke, true);
+  FakeKey(stroke, false);
   XDestroyWindow(display_, window);
   XSync(display_, False);
 }

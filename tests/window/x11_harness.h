@@ -142,6 +142,10 @@ class XSession {
   WindowId MapCover(const Rect& area, std::uint32_t rgb);
   // Destroys a window that this session made.
   void DestroyWindow(WindowId window);
+  // Types a key and destroys a window this session made, in one batch of
+  // requests: the program sees the key and the exposure its window gets at
+  // the same moment.
+  void TypeKeyAndDestroyWindow(std::string_view keysym, WindowId window);
 
   // The close request a desktop sends when the user closes a window:
   // a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW.
@@ -155,6 +159,7 @@ class XSession {
 
   void PressAndRelease();
   KeyStroke StrokeFor(std::string_view keysym);
+  void FakeKey(const KeyStroke& stroke, bool press);
   unsigned long Intern(std::string_view name);
 
   _XDisplay* display_ = nullptr;
