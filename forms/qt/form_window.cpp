@@ -81,7 +81,7 @@ bool FormWindow::LoadHoldersIntoServer(const std::vector<const ControlLayout*>& 
   const QRect seen = surface_->VisibleInnerRect();
   const QSize keep(seen.right() - inner.left() + 1, seen.bottom() - inner.top() + 1);
   x11::ServerPictures loaded =
-      x11::DecodeToServer(connection, surfaceWindow, *depth, keep, resources);
+      x11::DecodeToServer(connection, surfaceWindow, *depth, 1, keep, resources);
   if (!loaded.problem.empty()) loadProblem_ = std::move(loaded.problem);
   for (std::size_t i = 0; i < holders.size(); ++i) {
     holders_.emplace(std::string(holders[i]->name), std::move(loaded.pictures[i]));
