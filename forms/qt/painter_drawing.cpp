@@ -7,9 +7,9 @@
 
 namespace forms::qt {
 
-LoadedPictures LoadDecodedPictures(std::span<const QString> resources) {
+LoadedPictures LoadDecodedPictures(std::span<const QString> resources, double ratio) {
   LoadedPictures loaded;
-  const std::vector<DecodedPictureRef> pictures = DecodePictures(resources);
+  const std::vector<DecodedPictureRef> pictures = DecodePictures(resources, ratio);
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     if (!pictures[i] && loaded.problem.empty()) {
       loaded.problem = "cannot decode the built-in picture " + resources[i].toStdString();
@@ -20,7 +20,7 @@ LoadedPictures LoadDecodedPictures(std::span<const QString> resources) {
 }
 
 LoadedPictures PainterDrawing::Load(std::span<const QString> resources) {
-  return LoadDecodedPictures(resources);
+  return LoadDecodedPictures(resources, surface_.devicePixelRatioF());
 }
 
 bool PainterDrawing::Take(const Picture& picture) {
@@ -38,15 +38,20 @@ void PainterDrawing::Paint(const QRegion& region) {
       if (region.intersects(strip.area)) painter.drawImage(QRectF(strip.area), strip.image);
     }
   }
-  // Natural size, top-left on the inner area's top-left pixel; drawing
-  // only the needed part of the picture is the clipping.
-  const QRect picture = image_ != nullptr ? QRect(inner.topLeft(), image_->size()) : QRect();
+  // An image made for a scaled screen carries its ratio: Qt draws each of
+  // its pixels on one device pixel.
+  const QRect picture = image_ != nullptr
+                            ? QRect(inner.topLeft(), image_->deviceIndependentSize().toSize())
+                            : QRect();
   for (const QRect& rect : region) {
     const QRect area = rect & inner;
     if (area.isEmpty()) continue;
     const QRect covered = area & picture;
     if (!covered.isEmpty()) {
-      painter.drawImage(covered.topLeft(), *image_, covered.translated(-inner.topLeft()));
+      const qreal ratio = image_->devicePixelRatio();
+      const QRectF source(QPointF(covered.topLeft() - inner.topLeft()) * ratio,
+                          QSizeF(covered.size()) * ratio);
+      painter.drawImage(QRectF(covered), *image_, source);
     }
     for (const QRect& rest : QRegion(area) - covered) {
       painter.fillRect(rest, surface_.palette().window());

@@ -16,7 +16,8 @@ class PainterDrawing final : public SurfaceDrawing {
  public:
   explicit PainterDrawing(PictureSurface& surface) : surface_(surface) {}
 
-  // Decoded into this process.
+  // Decoded into this process, at as many pixels as the screen shows for
+  // each of the picture's (see DecodePictures).
   LoadedPictures Load(std::span<const QString> resources) override;
   bool Take(const Picture& picture) override;
   void Paint(const QRegion& region) override;
@@ -28,7 +29,8 @@ class PainterDrawing final : public SurfaceDrawing {
   const QImage* image_ = nullptr;  // the pixels of the picture taken
 };
 
-// The pictures decoded into this process, as Load makes them.
-LoadedPictures LoadDecodedPictures(std::span<const QString> resources);
+// The pictures decoded into this process, as Load makes them for a screen
+// of `ratio` device pixels to the logical pixel.
+LoadedPictures LoadDecodedPictures(std::span<const QString> resources, double ratio);
 
 }  // namespace forms::qt

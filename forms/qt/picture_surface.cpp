@@ -102,6 +102,8 @@ const std::vector<PictureSurface::BorderStrip>& PictureSurface::BorderStrips() {
                            QRect(inner.right() + 1, inner.top(), w - inner.right() - 1,
                                  inner.height())}) {
     if (area.isEmpty()) continue;
+    // One pixel to the logical pixel: the style draws its lines one device
+    // pixel thin, which on a scaled screen would leave a gap inside them.
     QImage image(area.size(), QImage::Format_RGB32);
     image.fill(palette().window().color());
     QPainter painter(&image);

@@ -47,7 +47,9 @@ class PictureSurface final : public QFrame {
   float ScaleX(int px) const;
   float ScaleY(int py) const;
 
-  // One side of the border, as the style draws it.
+  // One side of the border, as the style draws it one pixel to the logical
+  // pixel, whatever the screen's scale: the drawings enlarge it, so that
+  // its lines stay as thick, relative to the picture, on every screen.
   struct BorderStrip {
     QRect area;    // in the surface's coordinates
     QImage image;  // area.size() pixels

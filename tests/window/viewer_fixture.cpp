@@ -117,8 +117,9 @@ void ViewerTest::SetUp() {
   (void)FrameSet::Committed();
   x_ = std::make_unique<XSession>();
   x_->ParkPointer();
-  viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{ProgramPath()}, kUnsetForViewer,
-                                           std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
+  std::vector<std::string> settings = ProgramSettings();
+  settings.emplace_back("QT_QPA_PLATFORM=xcb");
+  viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{ProgramPath()}, kUnsetForViewer, settings);
   const auto window = x_->WaitForClientWindow(viewer_->Pid(), kStartTimeout);
   if (!window) {
     const auto status = viewer_->WaitForExit(milliseconds(0));
@@ -144,13 +145,19 @@ void ViewerTest::TearDown() {
   x_.reset();
 }
 
-Pixels ViewerTest::ReadVisible() { return x_->Read(window_, kVisibleArea); }
-
-std::optional<int> ViewerTest::Identify(const Pixels& visible) const {
-  return FrameSet::Committed().Identify(visible);
+Pixels ViewerTest::ReadVisible() {
+  return x_->Read(window_, ratio_ == 1 ? kVisibleArea : DeviceArea(kVisibleArea, ratio_));
 }
 
-std::string ViewerTest::Describe(const Pixels& visible) const { return FrameSet::Committed().Describe(visible); }
+std::optional<int> ViewerTest::Identify(const Pixels& visible) const {
+  if (ratio_ == 1) return FrameSet::Committed().Identify(visible);
+  return FrameSet::Committed().IdentifyScaled(ToLogical(visible, ratio_));
+}
+
+std::string ViewerTest::Describe(const Pixels& visible) const {
+  if (ratio_ == 1) return FrameSet::Committed().Describe(visible);
+  return FrameSet::Committed().DescribeScaled(ToLogical(visible, ratio_));
+}
 
 std::optional<int> ViewerTest::ReadFrame() { return Identify(ReadVisible()); }
 

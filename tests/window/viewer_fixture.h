@@ -66,6 +66,13 @@ class ViewerTest : public ::testing::Test {
 
   // The program that SetUp starts; the real one unless a test says otherwise.
   virtual std::string ProgramPath() const;
+  // "NAME=value" settings that SetUp starts it with, beyond the defaults.
+  virtual std::vector<std::string> ProgramSettings() const { return {}; }
+
+  // The frames are read on a screen of `ratio` device pixels to Qt's
+  // logical pixel (1 until said otherwise): over the device pixels of the
+  // visible area, and told apart scaled rather than exactly.
+  void ReadAtRatio(double ratio) { ratio_ = ratio; }
 
   XSession& X() { return *x_; }
   WindowId Window() const { return window_; }
@@ -111,6 +118,7 @@ class ViewerTest : public ::testing::Test {
   std::unique_ptr<XSession> x_;
   std::unique_ptr<ChildProcess> viewer_;
   WindowId window_ = 0;
+  double ratio_ = 1;
 };
 
 // The program under test, as the build made it.

@@ -9,7 +9,9 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -208,6 +210,22 @@ Rect XSession::Geometry(WindowId window) {
 Rect XSession::Screen() {
   const int screen = DefaultScreen(display_);
   return {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
+}
+
+std::optional<double> XSession::DesktopDpi() {
+  // The resources xrdb loaded, one "name:\tvalue" line each.
+  const char* resources = XResourceManagerString(display_);
+  if (resources == nullptr) return std::nullopt;
+  const std::string text = resources;
+  const std::string key = "Xft.dpi:";
+  for (std::size_t line = 0; line < text.size();) {
+    const std::size_t end = std::min(text.find('\n', line), text.size());
+    if (text.compare(line, key.size(), key) == 0) {
+      return std::strtod(text.substr(line + key.size(), end - line - key.size()).c_str(), nullptr);
+    }
+    line = end + 1;
+  }
+  return std::nullopt;
 }
 
 namespace {

@@ -106,6 +106,9 @@ class XSession {
   Rect Geometry(WindowId window);
   // The screen's size.
   Rect Screen();
+  // The desktop's Xft.dpi resource (which Qt scales its windows by), if
+  // it sets one.
+  std::optional<double> DesktopDpi();
 
   // Reads `area` (window coordinates) of the window from the server.
   // Throws std::runtime_error when the window is gone.
