@@ -86,6 +86,11 @@ PictureRef FormWindow::HolderPicture(std::string_view holderName) const {
   return holder == holders_.end() ? nullptr : holder->second;
 }
 
+void FormWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (surface_ != nullptr) surface_->FollowParent();
+}
+
 void FormWindow::closeEvent(QCloseEvent* event) {
   if (!onCloseRequest_) {
     QWidget::closeEvent(event);

@@ -37,6 +37,7 @@ QRect Geometry(const ControlLayout& layout, const QWidget& parent) {
 
 PictureSurface::PictureSurface(const ControlLayout& layout, QWidget* parent)
     : QFrame(parent),
+      align_(layout.align),
       scale_(layout.scale.value_or(UserScale{})),
       drawing_(std::make_unique<PainterDrawing>(*this)) {
   setObjectName(QString::fromUtf8(layout.name.data(), static_cast<qsizetype>(layout.name.size())));
@@ -45,10 +46,10 @@ PictureSurface::PictureSurface(const ControlLayout& layout, QWidget* parent)
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
   }
   setGeometry(Geometry(layout, *parent));
+  scaled_ = InnerRect().size();
   if (!layout.scale) {
     // Without a scale of its own a control measures in pixels.
-    scale_ = {0, 0, static_cast<float>(InnerRect().width()),
-              static_cast<float>(InnerRect().height())};
+    scale_ = {0, 0, static_cast<float>(scaled_.width()), static_cast<float>(scaled_.height())};
   }
   // Every pixel is painted here, so Qt need not clear anything first.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -84,6 +85,17 @@ void PictureSurface::PaintPending() {
   if (native == nullptr || !native->isExposed()) return;
   drawing_->PaintNow(VisibleInnerRect());
   paintPending_ = false;
+}
+
+void PictureSurface::FollowParent() {
+  const QWidget* parent = parentWidget();
+  if (parent == nullptr) return;
+  if (align_ == Align::Top && width() != parent->width()) resize(parent->width(), height());
+  // A window manager may force another size on the window, fixed as it is.
+  // The exposures of the surface's own window can then come before Qt has
+  // taken the window's new size, and be cut to the old one: nothing would
+  // be painted. Painting the whole surface now, at the new size, covers them.
+  update();
 }
 
 QRect PictureSurface::VisibleInnerRect() const {
@@ -122,12 +134,12 @@ QPaintEngine* PictureSurface::paintEngine() const {
 
 float PictureSurface::ScaleX(int px) const {
   return static_cast<float>(static_cast<double>(scale_.left) +
-                            static_cast<double>(scale_.width) * px / InnerRect().width());
+                            static_cast<double>(scale_.width) * px / scaled_.width());
 }
 
 float PictureSurface::ScaleY(int py) const {
   return static_cast<float>(static_cast<double>(scale_.top) +
-                            static_cast<double>(scale_.height) * py / InnerRect().height());
+                            static_cast<double>(scale_.height) * py / scaled_.height());
 }
 
 void PictureSurface::paintEvent(QPaintEvent* event) {

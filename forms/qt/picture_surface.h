@@ -37,6 +37,9 @@ class PictureSurface final : public QFrame {
   // once.
   void PaintPending();
 
+  // The parent's size changed: an aligned surface follows its width.
+  void FollowParent();
+
   const PictureRef& shown() const { return shown_; }
   // The area inside the border, in the surface's coordinates.
   QRect InnerRect() const { return contentsRect(); }
@@ -76,7 +79,12 @@ class PictureSurface final : public QFrame {
   // border, which like a window frame takes no part in the control's input.
   std::optional<QPoint> InnerPixelAt(QPointF position) const;
 
+  Align align_;
   UserScale scale_;
+  // The inner area's size as the layout made it: the scale spans it, and a
+  // window manager that stretches the window anyway does not stretch the
+  // scale with it.
+  QSize scaled_;
   FormEvents* events_ = nullptr;
   PictureRef shown_;
   std::unique_ptr<SurfaceDrawing> drawing_;

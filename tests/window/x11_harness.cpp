@@ -414,6 +414,20 @@ void XSession::DoubleClick() {
 }
 
 WindowId XSession::MapCover(const Rect& area, std::uint32_t rgb) {
+  const WindowId cover = MapOneColour(area, rgb);
+  XRaiseWindow(display_, cover);
+  XSync(display_, False);
+  return cover;
+}
+
+WindowId XSession::MapUnderlay(const Rect& area, std::uint32_t rgb) {
+  const WindowId underlay = MapOneColour(area, rgb);
+  XLowerWindow(display_, underlay);
+  XSync(display_, False);
+  return underlay;
+}
+
+WindowId XSession::MapOneColour(const Rect& area, std::uint32_t rgb) {
   const int screen = DefaultScreen(display_);
   XColor color{};
   color.red = static_cast<unsigned short>((rgb >> 16 & 0xFF) * 0x101);
@@ -429,8 +443,7 @@ WindowId XSession::MapCover(const Rect& area, std::uint32_t rgb) {
       XCreateWindow(display_, DefaultRootWindow(display_), area.x, area.y, static_cast<unsigned int>(area.width),
                     static_cast<unsigned int>(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
                     CWBackPixel | CWOverrideRedirect, &attributes);
-  XMapRaised(display_, cover);
-  XSync(display_, False);
+  XMapWindow(display_, cover);
   return cover;
 }
 
@@ -444,6 +457,50 @@ void XSession::TypeKeyAndDestroyWindow(std::string_view keysym, WindowId window)
   FakeKey(stroke, true);
   FakeKey(stroke, false);
   XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+bool XSession::AnswersPing(WindowId window, std::chrono::milliseconds timeout) {
+  // The answer goes to the root window, for whoever listens there. The
+  // standard says to those who listen for changes of the root's children;
+  // Qt sends it to those who listen for changes of the root itself.
+  const Window root = DefaultRootWindow(display_);
+  XSelectInput(display_, root, SubstructureNotifyMask | StructureNotifyMask);
+  static long serial = 0;
+  const long stamp = ++serial;
+  XEvent ping{};
+  ping.xclient.type = ClientMessage;
+  ping.xclient.window = window;
+  ping.xclient.message_type = Intern("WM_PROTOCOLS");
+  ping.xclient.format = 32;
+  ping.xclient.data.l[0] = static_cast<long>(Intern("_NET_WM_PING"));
+  ping.xclient.data.l[1] = stamp;
+  ping.xclient.data.l[2] = static_cast<long>(window);
+  XSendEvent(display_, window, False, NoEventMask, &ping);
+  XSync(display_, False);
+
+  bool answered = false;
+  const auto deadline = Clock::now() + timeout;
+  while (!answered && Clock::now() < deadline) {
+    if (XPending(display_) == 0) {
+      Pause(std::chrono::milliseconds(5));
+      continue;
+    }
+    XEvent event{};
+    XNextEvent(display_, &event);
+    answered = event.type == ClientMessage && event.xclient.window == root &&
+               event.xclient.message_type == ping.xclient.message_type &&
+               event.xclient.data.l[0] == ping.xclient.data.l[0] && event.xclient.data.l[1] == stamp &&
+               event.xclient.data.l[2] == ping.xclient.data.l[2];
+  }
+  // Nothing else here reads events: the rest of what came meanwhile goes.
+  XSelectInput(display_, root, NoEventMask);
+  XSync(display_, True);
+  return answered;
+}
+
+void XSession::ResizeWindow(WindowId window, int width, int height) {
+  XResizeWindow(display_, window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
   XSync(display_, False);
 }
 

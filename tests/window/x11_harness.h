@@ -110,6 +110,15 @@ class XSession {
   // it sets one.
   std::optional<double> DesktopDpi();
 
+  // Asks for another size of a top-level window, as a program such as
+  // xdotool would: the window manager decides.
+  void ResizeWindow(WindowId window, int width, int height);
+
+  // True once the program of `window` answers a _NET_WM_PING (as window
+  // managers send to tell a hung program), within `timeout`: it has then
+  // handled every event the server sent it before.
+  bool AnswersPing(WindowId window, std::chrono::milliseconds timeout);
+
   // Reads `area` (window coordinates) of the window from the server.
   // Throws std::runtime_error when the window is gone.
   Pixels Read(WindowId window, const Rect& area);
@@ -143,6 +152,9 @@ class XSession {
   // care, as another program's window would lie over the program's. It
   // goes with DestroyWindow, or at the latest with this session.
   WindowId MapCover(const Rect& area, std::uint32_t rgb);
+  // The same window of one colour, but below every other window: whatever
+  // part of a window above it leaves unpainted shows its colour.
+  WindowId MapUnderlay(const Rect& area, std::uint32_t rgb);
   // Destroys a window that this session made.
   void DestroyWindow(WindowId window);
   // Types a key and destroys a window this session made, in one batch of
@@ -163,6 +175,7 @@ class XSession {
   void PressAndRelease();
   KeyStroke StrokeFor(std::string_view keysym);
   void FakeKey(const KeyStroke& stroke, bool press);
+  WindowId MapOneColour(const Rect& area, std::uint32_t rgb);
   unsigned long Intern(std::string_view name);
 
   _XDisplay* display_ = nullptr;
