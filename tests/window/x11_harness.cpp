@@ -69,6 +69,21 @@ std::vector<unsigned long> Longs(const Property& property) {
 
 void Pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
 
+// A message of the WM_PROTOCOLS kind, as a window manager sends it to a
+// window: the protocol, a time (or a stamp to know the answer by) and the
+// window itself.
+XEvent ProtocolMessage(Window window, Atom protocols, Atom protocol, long time) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(protocol);
+  event.xclient.data.l[1] = time;
+  event.xclient.data.l[2] = static_cast<long>(window);
+  return event;
+}
+
 }  // namespace
 
 XSession::XSession() {
@@ -468,14 +483,7 @@ bool XSession::AnswersPing(WindowId window, std::chrono::milliseconds timeout) {
   XSelectInput(display_, root, SubstructureNotifyMask | StructureNotifyMask);
   static long serial = 0;
   const long stamp = ++serial;
-  XEvent ping{};
-  ping.xclient.type = ClientMessage;
-  ping.xclient.window = window;
-  ping.xclient.message_type = Intern("WM_PROTOCOLS");
-  ping.xclient.format = 32;
-  ping.xclient.data.l[0] = static_cast<long>(Intern("_NET_WM_PING"));
-  ping.xclient.data.l[1] = stamp;
-  ping.xclient.data.l[2] = static_cast<long>(window);
+  XEvent ping = ProtocolMessage(window, Intern("WM_PROTOCOLS"), Intern("_NET_WM_PING"), stamp);
   XSendEvent(display_, window, False, NoEventMask, &ping);
   XSync(display_, False);
 
@@ -505,13 +513,7 @@ void XSession::ResizeWindow(WindowId window, int width, int height) {
 }
 
 void XSession::SendCloseRequest(WindowId window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = Intern("WM_PROTOCOLS");
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(Intern("WM_DELETE_WINDOW"));
-  event.xclient.data.l[1] = CurrentTime;
+  XEvent event = ProtocolMessage(window, Intern("WM_PROTOCOLS"), Intern("WM_DELETE_WINDOW"), CurrentTime);
   XSendEvent(display_, window, False, NoEventMask, &event);
   XSync(display_, False);
 }
