@@ -193,6 +193,11 @@ std::optional<int> ViewerTest::WaitForPlayback() {
   return WaitForChangeFrom(*first);
 }
 
+void ViewerTest::PaceToZero() {
+  const Rect picture = ratio_ == 1 ? kVisibleArea : DeviceArea(kVisibleArea, ratio_);
+  x_->MovePointer(window_, picture.x, picture.y);
+}
+
 std::optional<int> ViewerTest::WaitForStanding(milliseconds still, milliseconds timeout) {
   const auto deadline = Clock::now() + timeout + still;
   std::optional<int> standing;
