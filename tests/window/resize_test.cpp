@@ -25,7 +25,7 @@ class ResizeTest : public ViewerTest {
   // The frame that stands after space.
   int Standing() {
     EXPECT_TRUE(WaitForPlayback()) << "the frames do not change";
-    PaceToZero();
+    EXPECT_TRUE(PaceToZero());
     X().TypeKey("space");
     const auto frame = WaitForStanding();
     EXPECT_TRUE(frame) << "the frame does not stand after space";

@@ -103,7 +103,7 @@ TEST_P(ScaledWindowTest, WholeWindowIsPaintedWithTheFrameScaledAfterACover) {
   EXPECT_EQ(placed.height, client.height) << "the window is not the client area scaled evenly";
 
   ASSERT_TRUE(WaitForPlayback()) << "the frames do not change; " << Describe(ReadVisible());
-  PaceToZero();
+  ASSERT_TRUE(PaceToZero());
   X().TypeKey("space");
   const auto standing = WaitForStanding();
   ASSERT_TRUE(standing) << "the frame does not stand after space; " << Describe(ReadVisible());

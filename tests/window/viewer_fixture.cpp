@@ -193,9 +193,11 @@ std::optional<int> ViewerTest::WaitForPlayback() {
   return WaitForChangeFrom(*first);
 }
 
-void ViewerTest::PaceToZero() {
+::testing::AssertionResult ViewerTest::PaceToZero() {
   const Rect picture = ratio_ == 1 ? kVisibleArea : DeviceArea(kVisibleArea, ratio_);
   x_->MovePointer(window_, picture.x, picture.y);
+  if (x_->AnswersPing(window_, kFrameTimeout)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the program does not answer after the pointer's move";
 }
 
 std::optional<int> ViewerTest::WaitForStanding(milliseconds still, milliseconds timeout) {

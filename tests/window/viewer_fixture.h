@@ -100,10 +100,11 @@ class ViewerTest : public ::testing::Test {
   std::optional<int> WaitForPlayback();
 
   // Puts the pointer on the picture's top-left pixel, which in run mode
-  // makes the pace zero: a running animation then changes its frame between
-  // any two reads, and cannot pass for a standing one however slowly a
-  // loaded machine lets it count.
-  void PaceToZero();
+  // makes the pace zero, and returns once the program has taken the move:
+  // a running animation then changes its frame between any two reads, and
+  // cannot pass for a standing one however slowly a loaded machine lets it
+  // count.
+  ::testing::AssertionResult PaceToZero();
 
   // The frame on screen once it has stayed unchanged for `still`.
   std::optional<int> WaitForStanding(milliseconds still = milliseconds(1000), milliseconds timeout = kFrameTimeout);
