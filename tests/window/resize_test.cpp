@@ -71,7 +71,7 @@ TEST_P(ShrinkTest, ShrunkAndRegrownItIsWholeAgain) {
   ASSERT_TRUE(ResizesTo(smaller.width, smaller.height));
   // Regrown before the program has even seen the smaller size, the window
   // would never have been smaller for it.
-  ASSERT_TRUE(X().AnswersPing(Window(), kFrameTimeout)) << "the program does not answer";
+  ASSERT_TRUE(X().AnswersPing(Window(), kAnswerTimeout)) << "the program does not answer";
   ASSERT_TRUE(ResizesTo(kClientWidth, kClientHeight));
 
   const Pixels again = ReadUntil([&] { return ReadClient(kClientWidth, kClientHeight); },

@@ -172,7 +172,7 @@ TEST_F(PointerAtScaleFactor2Test, MovesLandOnTheLogicalPixelUnderThePointer) {
   // Starved of processor time, the program could show the running
   // animation's frame for longer than WaitForStanding waits, before it has
   // taken the click at all: its answer to a ping says it has.
-  ASSERT_TRUE(X().AnswersPing(Window(), kFrameTimeout)) << "the program does not answer";
+  ASSERT_TRUE(X().AnswersPing(Window(), kAnswerTimeout)) << "the program does not answer";
   const auto standing = WaitForStanding();
   ASSERT_TRUE(standing) << "does not stand after the first move in manual mode";
   int frame = *standing;
@@ -188,7 +188,7 @@ TEST_F(PointerAtScaleFactor2Test, MovesLandOnTheLogicalPixelUnderThePointer) {
   for (const PointerMove& move : moves) {
     SCOPED_TRACE(std::string(move.where) + ", from frame " + std::to_string(frame));
     X().MovePointer(Window(), inner.x + move.x, inner.y + move.y);
-    ASSERT_TRUE(X().AnswersPing(Window(), kFrameTimeout)) << "the program does not answer";
+    ASSERT_TRUE(X().AnswersPing(Window(), kAnswerTimeout)) << "the program does not answer";
     const int expected = (frame + move.delta + kFrameCount) % kFrameCount;
     if (move.delta != 0) {
       EXPECT_EQ(WaitForChangeFrom(frame), expected);

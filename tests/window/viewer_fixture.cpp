@@ -196,7 +196,7 @@ std::optional<int> ViewerTest::WaitForPlayback() {
 ::testing::AssertionResult ViewerTest::PaceToZero() {
   const Rect picture = ratio_ == 1 ? kVisibleArea : DeviceArea(kVisibleArea, ratio_);
   x_->MovePointer(window_, picture.x, picture.y);
-  if (x_->AnswersPing(window_, kFrameTimeout)) return ::testing::AssertionSuccess();
+  if (x_->AnswersPing(window_, kAnswerTimeout)) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the program does not answer after the pointer's move";
 }
 

@@ -36,6 +36,9 @@ inline constexpr int kMaxObservedStep = 11;
 inline constexpr milliseconds kStartTimeout{15000};
 inline constexpr milliseconds kFrameTimeout{5000};
 inline constexpr milliseconds kExitTimeout{5000};
+// For the program's answer to a ping: it answers between two ticks, and a
+// machine loaded enough can stretch a tick at the start-up pace to seconds.
+inline constexpr milliseconds kAnswerTimeout{15000};
 
 // What the window showed over a stretch of time: each frame as it first
 // appeared, repeats of the same frame dropped.
