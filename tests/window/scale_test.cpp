@@ -168,12 +168,15 @@ TEST_F(PointerAtScaleFactor2Test, MovesLandOnTheLogicalPixelUnderThePointer) {
   // its first move stops the animation.
   X().MovePointer(Window(), 600, 600);
   X().Click();
+  ASSERT_TRUE(X().PointerFree(kAnswerTimeout)) << "the click is held";
   X().MovePointer(Window(), 600, 680);
   // Starved of processor time, the program could show the running
   // animation's frame for longer than WaitForStanding waits, before it has
-  // taken the click at all: its answer to a ping says it has.
+  // taken the moves at all: its answer to a ping says it has. The click
+  // can come later still: the window manager holds the button's events
+  // until it has let them through to the window (click to focus).
   ASSERT_TRUE(X().AnswersPing(Window(), kAnswerTimeout)) << "the program does not answer";
-  const auto standing = WaitForStanding();
+  const auto standing = WaitForStanding(milliseconds(1000), kStartTimeout);
   ASSERT_TRUE(standing) << "does not stand after the first move in manual mode";
   int frame = *standing;
 

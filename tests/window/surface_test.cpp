@@ -193,6 +193,7 @@ TEST_F(SurfaceTest, AnExposureAsTheFrameChangesLeavesNothingOfTheFrameBefore) {
   ASSERT_TRUE(WaitForPlayback()) << "the frames do not change";
   X().TypeKey("plus");
   ASSERT_TRUE(TurnsTo(+1, 3));
+  ASSERT_TRUE(PaceToZero());
   const Rect placed = X().Geometry(Window());
   const Rect part{placed.x + 300, placed.y + 200, 300, 200};
   constexpr std::uint32_t kCoverColour = 0x00FFFF;

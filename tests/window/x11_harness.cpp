@@ -422,6 +422,21 @@ void XSession::Click() {
   PressAndRelease();
 }
 
+bool XSession::PointerFree(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const int grabbed = XGrabPointer(display_, DefaultRootWindow(display_), False, 0, GrabModeAsync, GrabModeAsync,
+                                     0, 0, CurrentTime);
+    if (grabbed == GrabSuccess) {
+      XUngrabPointer(display_, CurrentTime);
+      XSync(display_, False);
+      return true;
+    }
+    if (Clock::now() >= deadline) return false;
+    Pause(std::chrono::milliseconds(5));
+  }
+}
+
 void XSession::DoubleClick() {
   Click();
   Pause(std::chrono::milliseconds(50));

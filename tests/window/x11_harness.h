@@ -146,6 +146,12 @@ class XSession {
   void Click();
   // Two left-button clicks in quick succession where the pointer is.
   void DoubleClick();
+  // True once no client holds the pointer, within `timeout`. A window
+  // manager that focuses windows on a click holds the button's events until
+  // it lets them through to the window, and a window holds the pointer from
+  // a press to its release: once nobody does, the click has gone to the
+  // program.
+  bool PointerFree(std::chrono::milliseconds timeout);
 
   // Maps a window of one colour (0xRRGGBB) over `area` (screen
   // coordinates), above every other window and outside the window manager's
