@@ -1,14 +1,15 @@
 // Decoding the 24 built-in frames, the whole of the start-up work that grows
 // with the pictures: once picture by picture on one thread, and the way the
 // runtime does it when the window is built, spread over the cores. On X11
-// the runtime decodes straight into the X server's pixmaps; those cases need
-// a display (tests/window/with-xserver build/bench/decode_bench) and are
-// skipped without one. The others decode into images of this process, as
-// on any other platform.
+// the runtime decodes straight into the X server's pixmaps, at the screen's
+// scale; those cases need a display (tests/window/with-xserver
+// build/bench/decode_bench) and are skipped without one. The others decode
+// into images of this process, as on any other platform.
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
 #include <QCoreApplication>
+#include <QSizeF>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -84,12 +85,17 @@ const Display* ServerDisplay() {
 // The part of a frame the window shows.
 constexpr QSize kVisible(1014, 734);
 
+// The benchmark's argument is the screen's scale in thousandths: the
+// frames are decoded that many times their size, and as much of them kept
+// as the window shows at that scale.
 void DecodeIntoServer(benchmark::State& state, bool oneThread) {
   const Display* display = ServerDisplay();
   if (display == nullptr) {
     state.SkipWithError("needs an X server with a 24-bit true-colour screen");
     return;
   }
+  const double scale = static_cast<double>(state.range(0)) / 1000;
+  const QSize keep = (QSizeF(kVisible) * scale).toSize();
   const std::vector<QString> resources = FrameResources();
   for (auto _ : state) {
     // Each call returns once the server has confirmed every picture.
@@ -97,12 +103,12 @@ void DecodeIntoServer(benchmark::State& state, bool oneThread) {
     if (oneThread) {
       for (const QString& resource : resources) {
         auto one = forms::qt::x11::DecodeToServer(display->connection, display->root,
-                                                  display->depth, kVisible, {&resource, 1});
+                                                  display->depth, scale, keep, {&resource, 1});
         pictures.push_back(one.pictures.front());
       }
     } else {
       pictures = forms::qt::x11::DecodeToServer(display->connection, display->root, display->depth,
-                                                kVisible, resources)
+                                                scale, keep, resources)
                      .pictures;
     }
     for (const auto& picture : pictures) {
@@ -116,11 +122,17 @@ void DecodeIntoServer(benchmark::State& state, bool oneThread) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(resources.size()));
 }
 
+// Unscaled; 125 % and 200 %, whole eighths that the inverse transform
+// makes; 110 dpi, which needs a resampling pass after it.
+void Scales(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("scale_per_mille")->Arg(1000)->Arg(1250)->Arg(2000)->Arg(1146);
+}
+
 void BM_DecodeIntoServerOneThread(benchmark::State& state) { DecodeIntoServer(state, true); }
-BENCHMARK(BM_DecodeIntoServerOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeIntoServerOneThread)->Apply(Scales)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DecodeIntoServerParallel(benchmark::State& state) { DecodeIntoServer(state, false); }
-BENCHMARK(BM_DecodeIntoServerParallel)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeIntoServerParallel)->Apply(Scales)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -21,6 +21,9 @@
 // Options:
 //   --frames DIR        reference frames: every *.jpg in DIR (required)
 //   --visible WxH       visible part of a frame, from its top-left (1014x734)
+//   --scale R           the frames are shown R times their size, as on a
+//                       scaled desktop (1); --visible stays in the frame's
+//                       own pixels, the figures count screen pixels
 //   --settle SEC        wait after the first frame before counting (1)
 //   --measure SEC       counting window (5)
 //   --timeout SEC       give up when no frame is seen within SEC (30)
@@ -45,6 +48,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -115,7 +119,33 @@ std::vector<std::uint8_t> DecodeJpeg(const std::string& path, int& width, int& h
   return pixels;
 }
 
-std::vector<Frame> LoadFrames(const std::string& dir, int visibleWidth, int visibleHeight) {
+// The colour of the picture at (x, y) when it is shown `scale` times its
+// size: bilinear between the pixels around the point it comes from, as a
+// smooth scaling would make it.
+void ScaledColour(const std::vector<std::uint8_t>& pixels, int width, int height, double scale, int x,
+                  int y, std::uint8_t rgb[3]) {
+  const double sx = std::clamp((x + 0.5) / scale - 0.5, 0.0, width - 1.0);
+  const double sy = std::clamp((y + 0.5) / scale - 0.5, 0.0, height - 1.0);
+  const int x0 = static_cast<int>(sx);
+  const int y0 = static_cast<int>(sy);
+  const int x1 = std::min(x0 + 1, width - 1);
+  const int y1 = std::min(y0 + 1, height - 1);
+  const double fx = sx - x0;
+  const double fy = sy - y0;
+  const auto at = [&](int px, int py, int channel) {
+    return static_cast<double>(pixels[(static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
+                                       static_cast<std::size_t>(px)) * 3 + static_cast<std::size_t>(channel)]);
+  };
+  for (int c = 0; c < 3; ++c) {
+    const double top = at(x0, y0, c) * (1 - fx) + at(x1, y0, c) * fx;
+    const double bottom = at(x0, y1, c) * (1 - fx) + at(x1, y1, c) * fx;
+    rgb[c] = static_cast<std::uint8_t>(std::lround(top * (1 - fy) + bottom * fy));
+  }
+}
+
+// `visibleWidth` x `visibleHeight` are screen pixels, of the frames shown
+// `scale` times their size.
+std::vector<Frame> LoadFrames(const std::string& dir, int visibleWidth, int visibleHeight, double scale) {
   std::vector<std::string> names;
   DIR* listing = opendir(dir.c_str());
   if (listing == nullptr) Fail("cannot list " + dir);
@@ -136,15 +166,16 @@ std::vector<Frame> LoadFrames(const std::string& dir, int visibleWidth, int visi
     int width = 0;
     int height = 0;
     const std::vector<std::uint8_t> pixels = DecodeJpeg(dir + "/" + name, width, height);
-    if (width < visibleWidth || height < visibleHeight) Fail(name + " is smaller than --visible");
+    if (width * scale < visibleWidth || height * scale < visibleHeight) {
+      Fail(name + " is smaller than --visible");
+    }
     std::vector<Sample> content;
     for (int y = 0; y < visibleHeight; y += kGrid) {
       for (int x = 0; x < visibleWidth; x += kGrid) {
-        const std::uint8_t* p =
-            pixels.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                             static_cast<std::size_t>(x)) * 3;
-        if (std::max({p[0], p[1], p[2]}) < kContent) continue;
-        content.push_back({x, y, {p[0], p[1], p[2]}});
+        Sample sample{x, y, {}};
+        ScaledColour(pixels, width, height, scale, x, y, sample.rgb);
+        if (std::max({sample.rgb[0], sample.rgb[1], sample.rgb[2]}) < kContent) continue;
+        content.push_back(sample);
       }
     }
     if (content.size() < kProbeSamples) Fail(name + " has too little content to be recognised");
@@ -281,6 +312,7 @@ struct Options {
   std::string frames;
   int visibleWidth = 1014;
   int visibleHeight = 734;
+  double scale = 1;
   double settleMs = 1000;
   double measureMs = 5000;
   double timeoutMs = 30000;
@@ -312,6 +344,9 @@ Options Parse(int argc, char** argv) {
                       &options.visibleHeight) != 2) {
         Fail("--visible wants WxH");
       }
+    } else if (arg == "--scale") {
+      options.scale = std::atof(value("--scale").c_str());
+      if (!(options.scale > 0)) Fail("--scale wants a ratio above 0, e.g. 2");
     } else if (arg == "--settle") {
       options.settleMs = std::atof(value("--settle").c_str()) * 1e3;
     } else if (arg == "--measure") {
@@ -335,6 +370,9 @@ Options Parse(int argc, char** argv) {
   if (options.program == nullptr || options.frames.empty()) {
     Fail("usage: xwatch --frames DIR [options] -- PROGRAM [ARG...]");
   }
+  // From here on the visible part is counted in screen pixels.
+  options.visibleWidth = static_cast<int>(std::lround(options.visibleWidth * options.scale));
+  options.visibleHeight = static_cast<int>(std::lround(options.visibleHeight * options.scale));
   return options;
 }
 
@@ -356,7 +394,8 @@ struct Box {
 
 int main(int argc, char** argv) {
   const Options options = Parse(argc, argv);
-  const std::vector<Frame> frames = LoadFrames(options.frames, options.visibleWidth, options.visibleHeight);
+  const std::vector<Frame> frames =
+      LoadFrames(options.frames, options.visibleWidth, options.visibleHeight, options.scale);
   const long frameArea = static_cast<long>(options.visibleWidth) * options.visibleHeight;
 
   Display* display = XOpenDisplay(nullptr);

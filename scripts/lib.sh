@@ -12,7 +12,7 @@ H12_VIEWER_PACKAGES=(
 # private X server with its window manager that the window tests run on.
 H12_TEST_PACKAGES=(
   libgtest-dev libbenchmark-dev libxtst-dev libxdamage-dev
-  xvfb xauth openbox x11-utils fonts-dejavu-core
+  xvfb xauth openbox icewm x11-utils x11-xserver-utils fonts-dejavu-core
 )
 # Everything, for building and testing the whole tree.
 H12_PACKAGES=("${H12_VIEWER_PACKAGES[@]}" "${H12_TEST_PACKAGES[@]}")

@@ -26,7 +26,11 @@ class DecodedPicture final : public Picture {
 using DecodedPictureRef = std::shared_ptr<const DecodedPicture>;
 
 // Decodes each embedded picture, spreading the work over the processor's
-// cores. An entry is null where a picture could not be read.
-std::vector<DecodedPictureRef> DecodePictures(std::span<const QString> resources);
+// cores. An entry is null where a picture could not be read. For a screen
+// of `ratio` device pixels to the logical pixel each picture is made that
+// many times larger once, here, with a smooth filter, and carries the
+// ratio, so that Qt draws it at its logical size pixel for pixel.
+std::vector<DecodedPictureRef> DecodePictures(std::span<const QString> resources,
+                                              double ratio = 1);
 
 }  // namespace forms::qt

@@ -2,8 +2,13 @@
 
 #include <QCloseEvent>
 #include <QIcon>
+#include <memory>
+#include <optional>
+#include <vector>
 
+#include "forms/qt/painter_drawing.h"
 #include "forms/qt/picture_surface.h"
+#include "forms/qt/server_drawing.h"
 #include "forms/qt/server_picture.h"
 #include "forms/qt/x11_hints.h"
 
@@ -21,6 +26,20 @@ const ControlLayout* FindSurface(const FormLayout& layout) {
   return nullptr;
 }
 
+// On X11 the X server keeps the pictures and shows one by a copy of its
+// own, where its screen takes the decoded pixels as they are; anywhere
+// else Qt paints them.
+std::unique_ptr<SurfaceDrawing> ChooseDrawing(PictureSurface& surface) {
+  if (xcb_connection_t* connection = x11::Connection()) {
+    // The surface gets a native window of its own; its visual decides.
+    const auto window = static_cast<std::uint32_t>(surface.winId());
+    if (const std::optional<std::uint8_t> depth = x11::DirectDepth(connection, window)) {
+      return std::make_unique<ServerDrawing>(surface, connection, *depth);
+    }
+  }
+  return std::make_unique<PainterDrawing>(surface);
+}
+
 }  // namespace
 
 // A title and nothing else in it: no system menu, no buttons.
@@ -35,6 +54,7 @@ FormWindow::FormWindow(const FormLayout& layout)
   if (const ControlLayout* control = FindSurface(layout)) {
     surface_ = new PictureSurface(*control, this);
     surface_->setFocus();
+    surface_->SetDrawing(ChooseDrawing(*surface_));
   }
   LoadHolders(layout);
 
@@ -53,45 +73,22 @@ void FormWindow::LoadHolders(const FormLayout& layout) {
     holders.push_back(&control);
     resources.push_back(ToQString(control.picture));
   }
-  if (LoadHoldersIntoServer(holders, resources)) return;
-
-  const std::vector<DecodedPictureRef> pictures = DecodePictures(resources);
-  for (std::size_t i = 0; i < holders.size(); ++i) {
-    if (!pictures[i] && !loadProblem_) {
-      loadProblem_ = "cannot decode the built-in picture " + std::string(holders[i]->picture);
-    }
-    holders_.emplace(std::string(holders[i]->name), pictures[i]);
-  }
-}
-
-bool FormWindow::LoadHoldersIntoServer(const std::vector<const ControlLayout*>& holders,
-                                       const std::vector<QString>& resources) {
-  xcb_connection_t* connection = x11::Connection();
-  if (connection == nullptr || surface_ == nullptr) return false;
-  // The surface gets a native window of its own; its visual decides whether
-  // the pictures' pixels can go to the server as they are decoded.
-  const auto surfaceWindow = static_cast<std::uint32_t>(surface_->winId());
-  const std::optional<std::uint8_t> depth = x11::DirectDepth(connection, surfaceWindow);
-  if (!depth) return false;
-
-  surface_->DrawThroughServer(connection, *depth);
-  // Only what can ever be seen is kept, from the inner top-left where the
-  // surface draws it: the window has a fixed size.
-  const QRect inner = surface_->InnerRect();
-  const QRect seen = surface_->VisibleInnerRect();
-  const QSize keep(seen.right() - inner.left() + 1, seen.bottom() - inner.top() + 1);
-  x11::ServerPictures loaded =
-      x11::DecodeToServer(connection, surfaceWindow, *depth, keep, resources);
+  LoadedPictures loaded = surface_ != nullptr ? surface_->drawing().Load(resources)
+                                              : LoadDecodedPictures(resources, 1);
   if (!loaded.problem.empty()) loadProblem_ = std::move(loaded.problem);
   for (std::size_t i = 0; i < holders.size(); ++i) {
     holders_.emplace(std::string(holders[i]->name), std::move(loaded.pictures[i]));
   }
-  return true;
 }
 
 PictureRef FormWindow::HolderPicture(std::string_view holderName) const {
   const auto holder = holders_.find(holderName);
   return holder == holders_.end() ? nullptr : holder->second;
+}
+
+void FormWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (surface_ != nullptr) surface_->FollowParent();
 }
 
 void FormWindow::closeEvent(QCloseEvent* event) {

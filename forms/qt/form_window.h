@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "forms/layout.h"
 #include "forms/qt/decoded_picture.h"
@@ -20,7 +19,8 @@ class PictureSurface;
 
 class FormWindow final : public QWidget {
  public:
-  // Decodes every holder's picture on the way: on X11 into the X server,
+  // Decodes every holder's picture on the way, in the form the surface's
+  // drawing shows: on X11 into the X server where it can keep them,
   // elsewhere into this process. The layout holds one picture box, the
   // surface.
   explicit FormWindow(const FormLayout& layout);
@@ -39,12 +39,10 @@ class FormWindow final : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void LoadHolders(const FormLayout& layout);
-  // Whether the pictures went to the X server; false if they cannot go there.
-  bool LoadHoldersIntoServer(const std::vector<const ControlLayout*>& holders,
-                             const std::vector<QString>& resources);
 
   PictureSurface* surface_ = nullptr;
   std::map<std::string, PictureRef, std::less<>> holders_;

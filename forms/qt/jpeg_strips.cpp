@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>  // jpeglib.h needs FILE
 #include <cstring>
 
 #include <jpeglib.h>
+
+#include "forms/qt/strip_resampler.h"
 
 namespace forms::qt {
 namespace {
@@ -30,13 +33,21 @@ void Silent(j_common_ptr /*info*/) {}
 constexpr J_COLOR_SPACE kHostRgb32 =
     std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
+// The decoder scales by n/8 for n from 1 to 16.
+constexpr unsigned int kEighth = 8;
+constexpr int kMostEighths = 16;
+
 // Everything between setjmp and the end of decoding is plain C data, so the
 // jump back skips no destructor.
-bool Decode(jpeg_decompress_struct& info, std::span<const unsigned char> data, int maxWidth,
-            int maxHeight, int stripRows, StripSink& sink) {
+bool Decode(jpeg_decompress_struct& info, std::span<const unsigned char> data, int eighths,
+            int maxWidth, int maxHeight, int stripRows, StripSink& sink) {
   jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
   info.out_color_space = kHostRgb32;
+  // The inverse transform itself makes the picture that size: no pass over
+  // the pixels afterwards, and at 8/8 the very pixels of a plain decoding.
+  info.scale_num = static_cast<unsigned int>(eighths);
+  info.scale_denom = kEighth;
   jpeg_start_decompress(&info);
   if (info.output_components != 4) return false;
 
@@ -78,10 +89,9 @@ bool Decode(jpeg_decompress_struct& info, std::span<const unsigned char> data, i
   return true;
 }
 
-}  // namespace
-
-bool DecodeJpegStrips(std::span<const unsigned char> data, int maxWidth, int maxHeight,
-                      int stripRows, StripSink& sink) {
+// Where libjpeg's error exit jumps back to; it returns false then.
+bool DecodeOrJumpBack(std::span<const unsigned char> data, int eighths, int maxWidth,
+                      int maxHeight, int stripRows, StripSink& sink) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
   info.err = jpeg_std_error(&errors.base);
@@ -89,9 +99,27 @@ bool DecodeJpegStrips(std::span<const unsigned char> data, int maxWidth, int max
   errors.base.output_message = Silent;
   jpeg_create_decompress(&info);
   volatile bool decoded = false;
-  if (setjmp(errors.jump) == 0) decoded = Decode(info, data, maxWidth, maxHeight, stripRows, sink);
+  if (setjmp(errors.jump) == 0) {
+    decoded = Decode(info, data, eighths, maxWidth, maxHeight, stripRows, sink);
+  }
   jpeg_destroy_decompress(&info);
   return decoded;
+}
+
+}  // namespace
+
+bool DecodeJpegStrips(std::span<const unsigned char> data, double scale, int maxWidth,
+                      int maxHeight, int stripRows, StripSink& sink) {
+  if (!(scale > 0 && scale < 1e6)) return false;
+  const double wanted = scale * kEighth;
+  const int eighths = std::clamp(static_cast<int>(std::lround(wanted)), 1, kMostEighths);
+  if (std::abs(wanted - eighths) < 1e-9) {
+    return DecodeOrJumpBack(data, eighths, maxWidth, maxHeight, stripRows, sink);
+  }
+  // Made out of the jump's reach: it owns memory of its own.
+  StripResampler resampler(sink, wanted / eighths, maxWidth, maxHeight, stripRows);
+  return DecodeOrJumpBack(data, eighths, resampler.SourceWidth(), resampler.SourceHeight(),
+                          stripRows, resampler);
 }
 
 }  // namespace forms::qt

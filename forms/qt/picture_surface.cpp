@@ -7,8 +7,9 @@
 #include <QWindow>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
-#include "forms/qt/server_picture.h"
+#include "forms/qt/painter_drawing.h"
 
 namespace forms::qt {
 namespace {
@@ -35,17 +36,20 @@ QRect Geometry(const ControlLayout& layout, const QWidget& parent) {
 }  // namespace
 
 PictureSurface::PictureSurface(const ControlLayout& layout, QWidget* parent)
-    : QFrame(parent), scale_(layout.scale.value_or(UserScale{})) {
+    : QFrame(parent),
+      align_(layout.align),
+      scale_(layout.scale.value_or(UserScale{})),
+      drawing_(std::make_unique<PainterDrawing>(*this)) {
   setObjectName(QString::fromUtf8(layout.name.data(), static_cast<qsizetype>(layout.name.size())));
   if (layout.border == BorderStyle::FixedSingle) {
     // The classic sunken 3D edge, always two pixels wide.
     setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
   }
   setGeometry(Geometry(layout, *parent));
+  scaled_ = InnerRect().size();
   if (!layout.scale) {
     // Without a scale of its own a control measures in pixels.
-    scale_ = {0, 0, static_cast<float>(InnerRect().width()),
-              static_cast<float>(InnerRect().height())};
+    scale_ = {0, 0, static_cast<float>(scaled_.width()), static_cast<float>(scaled_.height())};
   }
   // Every pixel is painted here, so Qt need not clear anything first.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -55,31 +59,22 @@ PictureSurface::PictureSurface(const ControlLayout& layout, QWidget* parent)
 
 PictureSurface::~PictureSurface() = default;
 
-void PictureSurface::DrawThroughServer(xcb_connection_t* connection, std::uint8_t depth) {
-  setAttribute(Qt::WA_PaintOnScreen);
-  setAttribute(Qt::WA_NoSystemBackground);
-  canvas_ = std::make_unique<x11::ServerCanvas>(connection, static_cast<std::uint32_t>(winId()),
-                                                depth, palette().window().color().rgb());
+void PictureSurface::SetDrawing(std::unique_ptr<SurfaceDrawing> drawing) {
+  drawing_ = std::move(drawing);
+  // Drawn past Qt, the surface needs neither a backing store nor a
+  // background that Qt would paint over the drawing's pixels.
+  const bool pastQt = !drawing_->PaintsThroughQt();
+  setAttribute(Qt::WA_PaintOnScreen, pastQt);
+  setAttribute(Qt::WA_NoSystemBackground, pastQt);
 }
 
 bool PictureSurface::Show(const PictureRef& picture) {
-  if (canvas_) {
-    const auto* held = dynamic_cast<const x11::ServerPicture*>(picture.get());
-    if (held == nullptr) return false;
-    if (held == shown_.get()) return true;
-    shown_ = picture;
-    held_ = held;
-    // PaintPending puts it on screen; an exposure before that paints it too.
-    paintPending_ = true;
-    return true;
-  }
-  const auto* decoded = dynamic_cast<const DecodedPicture*>(picture.get());
-  if (decoded == nullptr) return false;
-  if (decoded == shown_.get()) return true;  // already on screen, or on its way there
+  if (picture == nullptr) return false;
+  if (picture == shown_) return true;  // already on screen, or on its way there
+  if (!drawing_->Take(*picture)) return false;
   shown_ = picture;
-  image_ = &decoded->image();
+  // PaintPending puts it on screen; an exposure before that paints it too.
   paintPending_ = true;
-  update(InnerRect());
   return true;
 }
 
@@ -88,13 +83,19 @@ void PictureSurface::PaintPending() {
   // An unexposed window (minimized, say) paints when it comes back.
   const QWindow* native = window()->windowHandle();
   if (native == nullptr || !native->isExposed()) return;
-  if (!canvas_) {
-    repaint(InnerRect());
-    return;
-  }
-  PaintInnerInServer(VisibleInnerRect());
+  drawing_->PaintNow(VisibleInnerRect());
   paintPending_ = false;
-  canvas_->Finish();
+}
+
+void PictureSurface::FollowParent() {
+  const QWidget* parent = parentWidget();
+  if (parent == nullptr) return;
+  if (align_ == Align::Top && width() != parent->width()) resize(parent->width(), height());
+  // A window manager may force another size on the window, fixed as it is.
+  // The exposures of the surface's own window can then come before Qt has
+  // taken the window's new size, and be cut to the old one: nothing would
+  // be painted. Painting the whole surface now, at the new size, covers them.
+  update();
 }
 
 QRect PictureSurface::VisibleInnerRect() const {
@@ -102,89 +103,56 @@ QRect PictureSurface::VisibleInnerRect() const {
   return parent == nullptr ? InnerRect() : InnerRect() & QRect(-pos(), parent->size());
 }
 
-QRect PictureSurface::Covered(const QRect& area, QSize size) const {
-  // Natural size, top-left on the inner area's top-left pixel; copying only
-  // the needed part of the picture is the clipping.
-  return area & QRect(InnerRect().topLeft(), size);
-}
-
-void PictureSurface::PaintInnerInServer(const QRect& area) {
-  const QPoint origin = InnerRect().topLeft();
-  const QRect covered = held_ != nullptr ? Covered(area, held_->size()) : QRect();
-  if (!covered.isEmpty()) canvas_->Copy(*held_, covered.translated(-origin), covered.topLeft());
-  if (covered != area) {
-    for (const QRect& rect : QRegion(area) - covered) canvas_->Fill(rect);
-  }
-}
-
-void PictureSurface::PaintInServer(const QRegion& region) {
+const std::vector<PictureSurface::BorderStrip>& PictureSurface::BorderStrips() {
+  if (!borderStrips_.empty() || frameWidth() <= 0) return borderStrips_;
   const QRect inner = InnerRect();
-  if (!inner.contains(region.boundingRect()) && frameWidth() > 0) {
-    if (borderStrips_.empty()) {
-      // The style's own border, drawn once into four thin strips.
-      const int edge = frameWidth();
-      const int w = width();
-      const int h = height();
-      for (const QRect strip : {QRect(0, 0, w, edge), QRect(0, h - edge, w, edge),
-                                QRect(0, edge, edge, h - 2 * edge),
-                                QRect(w - edge, edge, edge, h - 2 * edge)}) {
-        QImage image(strip.size(), QImage::Format_RGB32);
-        image.fill(palette().window().color());
-        QPainter painter(&image);
-        painter.translate(-strip.topLeft());
-        drawFrame(&painter);
-        painter.end();
-        borderStrips_.emplace_back(strip.topLeft(), std::move(image));
-      }
-    }
-    for (const auto& [at, strip] : borderStrips_) canvas_->Put(strip, at);
+  const int w = width();
+  const int h = height();
+  for (const QRect area : {QRect(0, 0, w, inner.top()),
+                           QRect(0, inner.bottom() + 1, w, h - inner.bottom() - 1),
+                           QRect(0, inner.top(), inner.left(), inner.height()),
+                           QRect(inner.right() + 1, inner.top(), w - inner.right() - 1,
+                                 inner.height())}) {
+    if (area.isEmpty()) continue;
+    // One pixel to the logical pixel: the style draws its lines one device
+    // pixel thin, which on a scaled screen would leave a gap inside them.
+    QImage image(area.size(), QImage::Format_RGB32);
+    image.fill(palette().window().color());
+    QPainter painter(&image);
+    painter.translate(-area.topLeft());
+    drawFrame(&painter);
+    painter.end();
+    borderStrips_.push_back({area, std::move(image)});
   }
-  for (const QRect& rect : region) {
-    const QRect area = rect & inner;
-    if (!area.isEmpty()) PaintInnerInServer(area);
-  }
-  if (region.contains(VisibleInnerRect())) paintPending_ = false;
-  canvas_->Flush();
+  return borderStrips_;
 }
 
 QPaintEngine* PictureSurface::paintEngine() const {
-  // Drawn through the server, the surface has nothing for Qt to paint with.
-  return canvas_ ? nullptr : QFrame::paintEngine();
+  // Drawn past Qt, the surface has nothing for Qt to paint with.
+  return drawing_->PaintsThroughQt() ? QFrame::paintEngine() : nullptr;
 }
 
 float PictureSurface::ScaleX(int px) const {
   return static_cast<float>(static_cast<double>(scale_.left) +
-                            static_cast<double>(scale_.width) * px / InnerRect().width());
+                            static_cast<double>(scale_.width) * px / scaled_.width());
 }
 
 float PictureSurface::ScaleY(int py) const {
   return static_cast<float>(static_cast<double>(scale_.top) +
-                            static_cast<double>(scale_.height) * py / InnerRect().height());
+                            static_cast<double>(scale_.height) * py / scaled_.height());
 }
 
 void PictureSurface::paintEvent(QPaintEvent* event) {
-  if (canvas_) {
-    PaintInServer(event->region());
-    return;
-  }
-  QPainter painter(this);
-  const QRect inner = InnerRect();
-  if (!inner.contains(event->rect())) drawFrame(&painter);
-  const QRect area = event->rect() & inner;
-  if (area.isEmpty()) return;
-  paintPending_ = false;
+  drawing_->Paint(event->region());
+  // Only a paint of all that can be seen puts a pending picture on screen
+  // whole; an exposure of a part of it leaves the rest to PaintPending.
+  if ((QRegion(VisibleInnerRect()) - event->region()).isEmpty()) paintPending_ = false;
+}
 
-  QRect covered;
-  if (image_ != nullptr) {
-    covered = Covered(area, image_->size());
-    if (!covered.isEmpty()) {
-      painter.drawImage(covered.topLeft(), *image_, covered.translated(-inner.topLeft()));
-    }
-  }
-  if (covered != area) {
-    const QRegion background = QRegion(area) - covered;
-    for (const QRect& rect : background) painter.fillRect(rect, palette().window());
-  }
+void PictureSurface::resizeEvent(QResizeEvent* event) {
+  borderStrips_.clear();
+  drawing_->Resized();
+  QFrame::resizeEvent(event);
 }
 
 void PictureSurface::keyPressEvent(QKeyEvent* event) {

@@ -8,42 +8,37 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "forms/layout.h"
-#include "forms/qt/decoded_picture.h"
+#include "forms/qt/surface_drawing.h"
 #include "forms/runtime.h"
-
-struct xcb_connection_t;
 
 namespace forms::qt {
 
-namespace x11 {
-class ServerCanvas;
-class ServerPicture;
-}  // namespace x11
-
 class PictureSurface final : public QFrame {
  public:
+  // Drawn by Qt's painter until SetDrawing says otherwise.
   PictureSurface(const ControlLayout& layout, QWidget* parent);
   ~PictureSurface() override;
 
-  // From here on the surface has a native window of its own, shows the X
-  // server's pictures (x11::ServerPicture) by a copy inside the server and
-  // draws its border there too; Qt paints nothing of it. Without this call
-  // it shows the runtime's decoded images, painted by Qt.
-  void DrawThroughServer(xcb_connection_t* connection, std::uint8_t depth);
+  // How the surface's pixels reach the screen, chosen once while the window
+  // is built, before it is shown and before any picture is made.
+  void SetDrawing(std::unique_ptr<SurfaceDrawing> drawing);
+  SurfaceDrawing& drawing() { return *drawing_; }
 
   // Where the events go; null (the default) drops all input.
   void SetEvents(FormEvents* events) { events_ = events; }
 
-  // Keeps `picture` and schedules the repaint that puts it on screen; false
-  // for anything that is not one of the pictures this surface draws.
+  // Keeps `picture` for the next PaintPending; false for anything that is
+  // not one of the pictures this surface's drawing made.
   bool Show(const PictureRef& picture);
-  // Paints a picture that Show scheduled and the event loop has not yet
-  // drawn, at once.
+  // Paints a picture that Show took and the screen does not show yet, at
+  // once.
   void PaintPending();
+
+  // The parent's size changed: an aligned surface follows its width.
+  void FollowParent();
 
   const PictureRef& shown() const { return shown_; }
   // The area inside the border, in the surface's coordinates.
@@ -55,9 +50,21 @@ class PictureSurface final : public QFrame {
   float ScaleX(int px) const;
   float ScaleY(int py) const;
 
+  // One side of the border, as the style draws it one pixel to the logical
+  // pixel, whatever the screen's scale: the drawings enlarge it, so that
+  // its lines stay as thick, relative to the picture, on every screen.
+  struct BorderStrip {
+    QRect area;    // in the surface's coordinates
+    QImage image;  // area.size() pixels
+  };
+  // The four strips between the surface's edges and its inner area, made
+  // once for each size of the surface.
+  const std::vector<BorderStrip>& BorderStrips();
+
  protected:
   QPaintEngine* paintEngine() const override;
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -71,19 +78,17 @@ class PictureSurface final : public QFrame {
   // The inner-area pixel (column, row) under a position; nothing over the
   // border, which like a window frame takes no part in the control's input.
   std::optional<QPoint> InnerPixelAt(QPointF position) const;
-  // The part of `area` (inside the inner area) that a picture of `size`
-  // covers, drawn at the inner top-left.
-  QRect Covered(const QRect& area, QSize size) const;
-  void PaintInServer(const QRegion& region);
-  void PaintInnerInServer(const QRect& area);
 
+  Align align_;
   UserScale scale_;
+  // The inner area's size as the layout made it: the scale spans it, and a
+  // window manager that stretches the window anyway does not stretch the
+  // scale with it.
+  QSize scaled_;
   FormEvents* events_ = nullptr;
   PictureRef shown_;
-  const QImage* image_ = nullptr;  // the pixels of shown_
-  const x11::ServerPicture* held_ = nullptr;  // shown_, when the server holds it
-  std::unique_ptr<x11::ServerCanvas> canvas_;
-  std::vector<std::pair<QPoint, QImage>> borderStrips_;  // drawn once, sent on exposure
+  std::unique_ptr<SurfaceDrawing> drawing_;
+  std::vector<BorderStrip> borderStrips_;
   bool paintPending_ = false;
   bool leftPressed_ = false;
 };

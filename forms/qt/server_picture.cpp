@@ -293,7 +293,8 @@ void ServerCanvas::Finish() {
 }
 
 ServerPictures DecodeToServer(xcb_connection_t* connection, std::uint32_t window,
-                              std::uint8_t depth, QSize keep, std::span<const QString> resources) {
+                              std::uint8_t depth, double scale, QSize keep,
+                              std::span<const QString> resources) {
   const xcb_gcontext_t gc = xcb_generate_id(connection);
   xcb_create_gc(connection, gc, window, 0, nullptr);
 
@@ -316,7 +317,7 @@ ServerPictures DecodeToServer(xcb_connection_t* connection, std::uint32_t window
     auto decodeInto = [&](PixmapSink& sink) {
       const bool decoded =
           !data.empty() &&
-          DecodeJpegStrips(data, keep.width(), keep.height(), StripRows(keep.width()), sink);
+          DecodeJpegStrips(data, scale, keep.width(), keep.height(), StripRows(keep.width()), sink);
       undecodable[i] = decoded ? 0 : 1;
       return sink.Finish(decoded);
     };

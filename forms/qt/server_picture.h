@@ -53,12 +53,13 @@ struct ServerPictures {
   std::string problem;
 };
 
-// Decodes each embedded JPEG picture straight into a new pixmap for the
-// screen and depth of `window`, keeping only its top-left part of at most
-// `keep` pixels. Spreads the work over the processor's cores; each decoder
-// holds a few rows at a time.
+// Decodes each embedded JPEG picture, enlarged or reduced by `scale`,
+// straight into a new pixmap for the screen and depth of `window`, keeping
+// only its top-left part of at most `keep` pixels. Spreads the work over the
+// processor's cores; each decoder holds a few rows at a time.
 ServerPictures DecodeToServer(xcb_connection_t* connection, std::uint32_t window,
-                              std::uint8_t depth, QSize keep, std::span<const QString> resources);
+                              std::uint8_t depth, double scale, QSize keep,
+                              std::span<const QString> resources);
 
 // Drawing on one native window by requests to the X server.
 class ServerCanvas {

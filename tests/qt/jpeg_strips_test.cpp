@@ -4,11 +4,16 @@
 
 #include <QFile>
 #include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "forms/qt/jpeg_strips.h"
+#include "forms/qt/strip_resampler.h"
 
 namespace forms::qt::testing {
 namespace {
@@ -78,7 +83,7 @@ TEST_P(JpegStripsTest, MatchesQtsDecodingOfTheKeptPart) {
   ASSERT_EQ(reference.size(), QSize(1024, 768));
 
   ImageSink sink;
-  ASSERT_TRUE(DecodeJpegStrips(Bytes(data), c.maxWidth, c.maxHeight, c.stripRows, sink));
+  ASSERT_TRUE(DecodeJpegStrips(Bytes(data), 1, c.maxWidth, c.maxHeight, c.stripRows, sink));
   const QSize kept(std::min(1024, c.maxWidth), std::min(768, c.maxHeight));
   EXPECT_EQ(sink.begins, 1);
   EXPECT_EQ(sink.image.size(), kept);
@@ -97,6 +102,115 @@ INSTANTIATE_TEST_SUITE_P(
                       CropCase{"OneColumn", 5, 1, 768, 7}),
     [](const ::testing::TestParamInfo<CropCase>& param) { return param.param.name; });
 
+// The largest mean difference per channel over any tile of 16 x 16 pixels
+// of two pictures of one size.
+double WorstTile(const QImage& a, const QImage& b) {
+  constexpr int kTile = 16;
+  double worst = 0;
+  for (int top = 0; top < a.height(); top += kTile) {
+    for (int left = 0; left < a.width(); left += kTile) {
+      long sum = 0;
+      int count = 0;
+      for (int y = top; y < std::min(top + kTile, a.height()); ++y) {
+        for (int x = left; x < std::min(left + kTile, a.width()); ++x) {
+          const QRgb p = a.pixel(x, y);
+          const QRgb q = b.pixel(x, y);
+          sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+          count += 3;
+        }
+      }
+      worst = std::max(worst, static_cast<double>(sum) / count);
+    }
+  }
+  return worst;
+}
+
+struct ScaleCase {
+  std::string name;
+  int frame;
+  double scale;
+  int maxWidth;
+  int maxHeight;
+  int stripRows;
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* out) { *out << c.name; }
+
+class ScaledStripsTest : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ScaledStripsTest, MatchesASmoothScalingOfTheWholePicture) {
+  const ScaleCase& c = GetParam();
+  const QByteArray data = FrameBytes(c.frame);
+  const QSize scaled(qRound(1024 * c.scale), qRound(768 * c.scale));
+  const QImage reference = QImage::fromData(data, "JPEG")
+                               .convertToFormat(QImage::Format_RGB32)
+                               .scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+
+  ImageSink sink;
+  ASSERT_TRUE(DecodeJpegStrips(Bytes(data), c.scale, c.maxWidth, c.maxHeight, c.stripRows, sink));
+  const QSize kept(std::min(scaled.width(), c.maxWidth), std::min(scaled.height(), c.maxHeight));
+  EXPECT_EQ(sink.begins, 1);
+  ASSERT_EQ(sink.image.size(), kept);
+  EXPECT_EQ(sink.nextRow, kept.height()) << "every row delivered";
+  EXPECT_LE(sink.maxRows, c.stripRows);
+  // Not the same filter, so not the same pixels: the inverse transform
+  // enlarges more sharply than Qt's bilinear filter, and the worst tiles
+  // differ by up to 13. The same picture one pixel out of place differs by
+  // 20 or more.
+  const double worst = WorstTile(sink.image, reference.copy(QRect(QPoint(0, 0), kept)));
+  EXPECT_LE(worst, 16.0);
+}
+
+// The window's visible part at each ratio, and whole pictures.
+INSTANTIATE_TEST_SUITE_P(
+    Scales, ScaledStripsTest,
+    ::testing::Values(ScaleCase{"FiveQuartersInTheTransform", 0, 1.25, 1267, 917, 4},
+                      ScaleCase{"TwiceInTheTransform", 9, 2.0, 2028, 1468, 2},
+                      ScaleCase{"ThreeHalvesWhole", 14, 1.5, 5000, 5000, 3},
+                      ScaleCase{"At110DpiResampled", 4, 110.0 / 96, 1162, 841, 3},
+                      ScaleCase{"ThreeTimesResampledFromTwice", 17, 3.0, 3042, 2202, 2},
+                      ScaleCase{"ReducedResampled", 21, 0.7, 5000, 5000, 16}),
+    [](const ::testing::TestParamInfo<ScaleCase>& param) { return param.param.name; });
+
+// Where the resampler's factor is not one the decoder reaches: bilinear
+// filtering keeps a linear ramp linear, with the centres of the pixels in
+// and out lined up, so a shift or a stretch shows at once.
+TEST(StripResampler, KeepsALinearRampWithPixelCentresLinedUp) {
+  constexpr int kWidth = 64;
+  constexpr int kHeight = 48;
+  std::vector<std::uint32_t> ramp(static_cast<std::size_t>(kWidth) * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) ramp[static_cast<std::size_t>(y * kWidth + x)] = qRgb(4 * x, 5 * y, 77);
+  }
+  for (const double factor : {1.5, 0.9, 110.0 / 96 / (9.0 / 8), 3.0}) {
+    SCOPED_TRACE(factor);
+    ImageSink sink;
+    StripResampler resampler(sink, factor, 1000, 1000, 5);
+    ASSERT_TRUE(resampler.Begin(kWidth, kHeight));
+    // In strips of 7 rows, as a decoder would hand them over.
+    for (int first = 0; first < kHeight; first += 7) {
+      ASSERT_TRUE(resampler.Rows(ramp.data() + static_cast<std::ptrdiff_t>(first) * kWidth, first,
+                                 std::min(7, kHeight - first)));
+    }
+    ASSERT_EQ(sink.image.size(), QSize(qRound(kWidth * factor), qRound(kHeight * factor)));
+    EXPECT_EQ(sink.nextRow, sink.image.height()) << "every row delivered";
+    EXPECT_LE(sink.maxRows, 5);
+    int off = 0;
+    for (int y = 0; y < sink.image.height(); ++y) {
+      for (int x = 0; x < sink.image.width(); ++x) {
+        // Outside the first and the last centre the edge pixel stands.
+        const double sx = std::clamp((x + 0.5) / factor - 0.5, 0.0, kWidth - 1.0);
+        const double sy = std::clamp((y + 0.5) / factor - 0.5, 0.0, kHeight - 1.0);
+        const QRgb pixel = sink.image.pixel(x, y);
+        // Rounded to whole levels: half a level off at most.
+        off += std::abs(qRed(pixel) - 4 * sx) > 0.6 || std::abs(qGreen(pixel) - 5 * sy) > 0.6 ||
+               qBlue(pixel) != 77;
+      }
+    }
+    EXPECT_EQ(off, 0) << "pixels off the ramp";
+  }
+}
+
 TEST(JpegStripsErrors, FailsWithoutReachingTheSinkForWhatIsNoPicture) {
   const QByteArray whole = FrameBytes(1);
   const std::vector<QByteArray> broken = {
@@ -108,7 +222,7 @@ TEST(JpegStripsErrors, FailsWithoutReachingTheSinkForWhatIsNoPicture) {
   for (const QByteArray& data : broken) {
     SCOPED_TRACE(data.size());
     ImageSink sink;
-    EXPECT_FALSE(DecodeJpegStrips(Bytes(data), 1014, 734, 4, sink));
+    EXPECT_FALSE(DecodeJpegStrips(Bytes(data), 1, 1014, 734, 4, sink));
     EXPECT_EQ(sink.strips, 0);
   }
 }
@@ -118,14 +232,14 @@ TEST(JpegStripsErrors, TruncatedScanDataStillDecodesToTheEnd) {
   // decoder warns, pads the rest and carries on.
   const QByteArray data = FrameBytes(2).left(20000);
   ImageSink sink;
-  EXPECT_TRUE(DecodeJpegStrips(Bytes(data), 1014, 734, 4, sink));
+  EXPECT_TRUE(DecodeJpegStrips(Bytes(data), 1, 1014, 734, 4, sink));
   EXPECT_EQ(sink.nextRow, 734);
 }
 
 TEST(JpegStripsErrors, SinkThatRefusesStopsTheDecoding) {
   const QByteArray data = FrameBytes(4);
   ImageSink sink(/*stopAfterStrips=*/3);
-  EXPECT_FALSE(DecodeJpegStrips(Bytes(data), 1014, 734, 4, sink));
+  EXPECT_FALSE(DecodeJpegStrips(Bytes(data), 1, 1014, 734, 4, sink));
   EXPECT_EQ(sink.strips, 3);
 }
 

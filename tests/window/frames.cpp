@@ -4,7 +4,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -28,6 +30,15 @@ int ChannelDelta(std::uint32_t a, std::uint32_t b) {
     largest = std::max(largest, delta);
   }
   return largest;
+}
+
+// The differences of the three channels, added up.
+long ChannelSum(std::uint32_t a, std::uint32_t b) {
+  long sum = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    sum += std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+  }
+  return sum;
 }
 
 std::string Hex(std::uint32_t rgb) {
@@ -139,6 +150,114 @@ std::string FrameSet::Describe(const Pixels& pixels) const {
   }
   if (uniform) text += "; the whole area is one colour, " + Hex(pixels.rgb.front());
   return text;
+}
+
+int FrameSet::Nearest(const Pixels& logical) const {
+  int nearest = 0;
+  long fewest = -1;
+  for (int frame = 0; frame < kFrameCount; ++frame) {
+    long sum = 0;
+    for (const std::size_t index : probes_) {
+      sum += ChannelSum(Visible(frame).rgb[index], logical.rgb[index]);
+    }
+    if (fewest < 0 || sum < fewest) {
+      fewest = sum;
+      nearest = frame;
+    }
+  }
+  return nearest;
+}
+
+TileDifference FrameSet::WorstTile(const Pixels& logical, int frame) const {
+  const Pixels& expected = Visible(frame);
+  TileDifference worst;
+  for (int top = 0; top < logical.height; top += kTile) {
+    for (int left = 0; left < logical.width; left += kTile) {
+      const int right = std::min(left + kTile, logical.width);
+      const int bottom = std::min(top + kTile, logical.height);
+      long sum = 0;
+      for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) sum += ChannelSum(expected.At(x, y), logical.At(x, y));
+      }
+      const double mean = static_cast<double>(sum) / (3.0 * (right - left) * (bottom - top));
+      if (mean > worst.mean) worst = {left, top, mean};
+    }
+  }
+  return worst;
+}
+
+std::optional<int> FrameSet::IdentifyScaled(const Pixels& logical) const {
+  if (logical.width != kVisibleArea.width || logical.height != kVisibleArea.height) return std::nullopt;
+  const int frame = Nearest(logical);
+  if (WorstTile(logical, frame).mean > kScaledTolerance) return std::nullopt;
+  return frame;
+}
+
+std::string FrameSet::DescribeScaled(const Pixels& logical) const {
+  if (logical.width != kVisibleArea.width || logical.height != kVisibleArea.height) {
+    return "read " + std::to_string(logical.width) + " x " + std::to_string(logical.height) +
+           " pixels, not the visible area";
+  }
+  const int frame = Nearest(logical);
+  const TileDifference worst = WorstTile(logical, frame);
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "nearest is frame %d: its worst tile, at (%d, %d), differs by %.1f per channel on average",
+                frame, worst.x, worst.y, worst.mean);
+  return text;
+}
+
+Rect DeviceArea(const Rect& logical, double ratio) {
+  const auto edge = [ratio](int at) { return static_cast<int>(std::lround(at * ratio)); };
+  const int left = edge(logical.x);
+  const int top = edge(logical.y);
+  return {left, top, edge(logical.x + logical.width) - left, edge(logical.y + logical.height) - top};
+}
+
+Pixels ToLogical(const Pixels& device, double ratio) {
+  // For each logical column (or row), the device columns it covers and how
+  // much of each.
+  struct Share {
+    int at;
+    double weight;
+  };
+  const auto shares = [ratio](int count, int available) {
+    std::vector<std::vector<Share>> all(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      const double from = i * ratio;
+      const double to = (i + 1) * ratio;
+      for (auto d = static_cast<int>(std::floor(from)); d < to && d < available; ++d) {
+        const double weight = std::min(to, d + 1.0) - std::max(from, static_cast<double>(d));
+        if (weight > 0) all[static_cast<std::size_t>(i)].push_back({d, weight});
+      }
+    }
+    return all;
+  };
+  const auto columns = shares(kVisibleArea.width, device.width);
+  const auto rows = shares(kVisibleArea.height, device.height);
+  Pixels logical{kVisibleArea.width, kVisibleArea.height, {}, 0xFFFFFF};
+  logical.rgb.reserve(static_cast<std::size_t>(logical.width) * static_cast<std::size_t>(logical.height));
+  for (const auto& row : rows) {
+    for (const auto& column : columns) {
+      double sum[3] = {0, 0, 0};
+      double total = 0;
+      for (const Share& r : row) {
+        for (const Share& c : column) {
+          const std::uint32_t pixel = device.At(c.at, r.at);
+          const double weight = r.weight * c.weight;
+          for (int channel = 0; channel < 3; ++channel) sum[channel] += weight * ((pixel >> (8 * channel)) & 0xFF);
+          total += weight;
+        }
+      }
+      std::uint32_t pixel = 0;
+      for (int channel = 0; channel < 3; ++channel) {
+        const double mean = total > 0 ? sum[channel] / total : 0;
+        pixel |= static_cast<std::uint32_t>(std::lround(mean)) << (8 * channel);
+      }
+      logical.rgb.push_back(pixel);
+    }
+  }
+  return logical;
 }
 
 std::vector<std::pair<int, int>> FrameSet::Indistinguishable() const {

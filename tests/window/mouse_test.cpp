@@ -43,10 +43,15 @@ TEST_P(ManualModeTest, MovesStepTheFrameAndTheSecondClickRestores) {
   // The pointer's arrival is a move in run mode: it only sets the pace.
   X().MovePointer(Window(), kClickX, kClickY);
   X().Click();
+  // A loaded machine may hold the click back (in the window manager) or
+  // take the program a while to handle it: each step below starts once
+  // the program has taken what came before.
+  ASSERT_TRUE(X().PointerFree(kAnswerTimeout)) << "the click is held";
 
   // Whatever the animation did, the first move in manual mode stops it.
   X().MovePointer(Window(), kClickX, kClickY + 40);
-  auto standing = WaitForStanding();
+  ASSERT_TRUE(X().AnswersPing(Window(), kAnswerTimeout)) << "the program does not answer";
+  auto standing = WaitForStanding(milliseconds(1000), kStartTimeout);
   ASSERT_TRUE(standing) << "does not stand after the first move in manual mode";
   int frame = *standing;
 
@@ -61,6 +66,7 @@ TEST_P(ManualModeTest, MovesStepTheFrameAndTheSecondClickRestores) {
     SCOPED_TRACE("move to (" + std::to_string(move.x) + ", " + std::to_string(move.y) + ") from frame " +
                  std::to_string(frame));
     X().MovePointer(Window(), move.x, move.y);
+    ASSERT_TRUE(X().AnswersPing(Window(), kAnswerTimeout)) << "the program does not answer";
     const int expected = (frame + move.delta + kFrameCount) % kFrameCount;
     EXPECT_EQ(WaitForChangeFrom(frame), expected);
     ASSERT_EQ(WaitForStanding(milliseconds(500)), expected);
@@ -68,6 +74,8 @@ TEST_P(ManualModeTest, MovesStepTheFrameAndTheSecondClickRestores) {
   }
 
   X().Click();
+  ASSERT_TRUE(X().PointerFree(kAnswerTimeout)) << "the click is held";
+  ASSERT_TRUE(X().AnswersPing(Window(), kAnswerTimeout)) << "the program does not answer";
   if (c.runAfter == 0) {
     EXPECT_EQ(WaitForStanding(), frame);
   } else {

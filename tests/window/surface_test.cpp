@@ -1,7 +1,7 @@
 // The window as the desktop sees it: the caption, the fixed size and the
 // decorations asked of the window manager, the frames drawn exactly inside
 // the surface's sunken border, and both drawn again after another window
-// has lain over them.
+// has lain over them, even when it goes as the frame changes.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -26,16 +26,6 @@ inline constexpr Rect kClientArea{0, 0, kClientWidth, kClientHeight};
 // The surface's border lies in the two outermost pixels of the client area
 // on the left, top and right; the surface reaches past the window's bottom.
 inline constexpr int kEdge = kVisibleArea.x;
-
-Pixels Crop(const Pixels& from, const Rect& area) {
-  Pixels part{area.width, area.height, {}, from.significant};
-  part.rgb.reserve(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
-  for (int y = area.y; y < area.y + area.height; ++y) {
-    const auto row = from.rgb.begin() + static_cast<std::ptrdiff_t>(y) * from.width + area.x;
-    part.rgb.insert(part.rgb.end(), row, row + area.width);
-  }
-  return part;
-}
 
 bool InBorder(int x, int y) { return x < kEdge || y < kEdge || x >= kClientWidth - kEdge; }
 
@@ -70,14 +60,6 @@ std::optional<std::uint32_t> LineColour(const Pixels& client, int x, int y, int 
 
 int Brightness(std::uint32_t rgb) {
   return static_cast<int>((rgb >> 16 & 0xFF) * 299 + (rgb >> 8 & 0xFF) * 587 + (rgb & 0xFF) * 114);
-}
-
-// Reads until `done` takes the pixels read; the last read either way.
-Pixels ReadUntil(const std::function<Pixels()>& read, const std::function<bool(const Pixels&)>& done) {
-  const auto deadline = Clock::now() + kFrameTimeout;
-  Pixels pixels = read();
-  while (!done(pixels) && Clock::now() < deadline) pixels = read();
-  return pixels;
 }
 
 class SurfaceTest : public ViewerTest {
@@ -201,6 +183,33 @@ TEST_F(SurfaceTest, RepaintsFrameAndBorderOnceUncovered) {
       ReadUntil([&] { return ReadClient(); }, [&](const Pixels& client) { return client.rgb == shown.rgb; });
   EXPECT_TRUE(SamePixels(shown, again, false)) << "frame " << *standing << " is not back";
   EXPECT_TRUE(SamePixels(shown, again, true)) << "the border is not back";
+}
+
+TEST_F(SurfaceTest, AnExposureAsTheFrameChangesLeavesNothingOfTheFrameBefore) {
+  // Running forward, every tick shows a new frame; space stops it where it
+  // is. Another window going away at that moment exposes a part of the
+  // picture in the same pass of events that puts the new frame up: all of
+  // it must show the new frame, and go on showing it while it stands.
+  ASSERT_TRUE(WaitForPlayback()) << "the frames do not change";
+  X().TypeKey("plus");
+  ASSERT_TRUE(TurnsTo(+1, 3));
+  ASSERT_TRUE(PaceToZero());
+  const Rect placed = X().Geometry(Window());
+  const Rect part{placed.x + 300, placed.y + 200, 300, 200};
+  constexpr std::uint32_t kCoverColour = 0x00FFFF;
+  constexpr int kTrials = 4;
+  for (int trial = 0; trial < kTrials; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial + 1));
+    const WindowId cover = X().MapCover(part, kCoverColour);
+    const Pixels underCover = ReadUntil([&] { return X().ReadScreen(part); },
+                                        [](const Pixels& area) { return !NoPixelOf(area, kCoverColour); });
+    ASSERT_FALSE(NoPixelOf(underCover, kCoverColour)) << "the cover does not show";
+    X().TypeKeyAndDestroyWindow("space", cover);
+    const auto standing = WaitForStanding();
+    ASSERT_TRUE(standing) << "no whole frame stands after space; " << Describe(ReadVisible());
+    X().TypeKey("plus");
+    ASSERT_TRUE(WaitForChangeFrom(*standing)) << "the frames do not run again after +";
+  }
 }
 
 TEST(CommittedFrames, CanBeToldApartOnScreen) {

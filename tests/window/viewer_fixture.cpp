@@ -38,6 +38,44 @@ std::optional<std::string> StaleBuild(const std::string& program) {
 
 std::string ViewerPath() { return H12_VIEWER_PATH; }
 
+Pixels Crop(const Pixels& from, const Rect& area) {
+  Pixels part{area.width, area.height, {}, from.significant};
+  part.rgb.reserve(static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height));
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    const auto row = from.rgb.begin() + static_cast<std::ptrdiff_t>(y) * from.width + area.x;
+    part.rgb.insert(part.rgb.end(), row, row + area.width);
+  }
+  return part;
+}
+
+Pixels ReadUntil(const std::function<Pixels()>& read, const std::function<bool(const Pixels&)>& done,
+                 milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  Pixels pixels = read();
+  while (!done(pixels) && Clock::now() < deadline) pixels = read();
+  return pixels;
+}
+
+::testing::AssertionResult NoPixelOf(const Pixels& pixels, std::uint32_t rgb) {
+  const std::uint32_t mask = pixels.significant;
+  int count = 0;
+  int firstX = 0;
+  int firstY = 0;
+  for (int y = 0; y < pixels.height; ++y) {
+    for (int x = 0; x < pixels.width; ++x) {
+      if (((pixels.At(x, y) ^ rgb) & mask) != 0) continue;
+      if (count++ == 0) {
+        firstX = x;
+        firstY = y;
+      }
+    }
+  }
+  if (count == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << count << " pixels of " << pixels.width << " x " << pixels.height
+                                       << " still show the colour, the first at (" << firstX << ", " << firstY
+                                       << ")";
+}
+
 std::vector<int> FrameTrace::Steps() const {
   std::vector<int> steps;
   for (std::size_t i = 1; i < frames.size(); ++i) steps.push_back(Ahead(frames[i - 1], frames[i]));
@@ -79,8 +117,9 @@ void ViewerTest::SetUp() {
   (void)FrameSet::Committed();
   x_ = std::make_unique<XSession>();
   x_->ParkPointer();
-  viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{ProgramPath()}, kUnsetForViewer,
-                                           std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
+  std::vector<std::string> settings = ProgramSettings();
+  settings.emplace_back("QT_QPA_PLATFORM=xcb");
+  viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{ProgramPath()}, kUnsetForViewer, settings);
   const auto window = x_->WaitForClientWindow(viewer_->Pid(), kStartTimeout);
   if (!window) {
     const auto status = viewer_->WaitForExit(milliseconds(0));
@@ -106,9 +145,21 @@ void ViewerTest::TearDown() {
   x_.reset();
 }
 
-Pixels ViewerTest::ReadVisible() { return x_->Read(window_, kVisibleArea); }
+Pixels ViewerTest::ReadVisible() {
+  return x_->Read(window_, ratio_ == 1 ? kVisibleArea : DeviceArea(kVisibleArea, ratio_));
+}
 
-std::optional<int> ViewerTest::ReadFrame() { return FrameSet::Committed().Identify(ReadVisible()); }
+std::optional<int> ViewerTest::Identify(const Pixels& visible) const {
+  if (ratio_ == 1) return FrameSet::Committed().Identify(visible);
+  return FrameSet::Committed().IdentifyScaled(ToLogical(visible, ratio_));
+}
+
+std::string ViewerTest::Describe(const Pixels& visible) const {
+  if (ratio_ == 1) return FrameSet::Committed().Describe(visible);
+  return FrameSet::Committed().DescribeScaled(ToLogical(visible, ratio_));
+}
+
+std::optional<int> ViewerTest::ReadFrame() { return Identify(ReadVisible()); }
 
 std::optional<int> ViewerTest::WaitForFrame(const std::function<bool(int)>& accept, milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
@@ -125,9 +176,9 @@ FrameTrace ViewerTest::Trace(const std::function<bool(const FrameTrace&)>& done,
   do {
     const Pixels pixels = ReadVisible();
     ++trace.reads;
-    const auto frame = FrameSet::Committed().Identify(pixels);
+    const auto frame = Identify(pixels);
     if (!frame) {
-      if (trace.unidentified++ == 0) trace.firstUnidentified = FrameSet::Committed().Describe(pixels);
+      if (trace.unidentified++ == 0) trace.firstUnidentified = Describe(pixels);
     } else if (trace.frames.empty() || trace.frames.back() != *frame) {
       trace.frames.push_back(*frame);
     }
@@ -140,6 +191,13 @@ std::optional<int> ViewerTest::WaitForPlayback() {
   const auto first = WaitForFrame([](int) { return true; }, kStartTimeout);
   if (!first) return std::nullopt;
   return WaitForChangeFrom(*first);
+}
+
+::testing::AssertionResult ViewerTest::PaceToZero() {
+  const Rect picture = ratio_ == 1 ? kVisibleArea : DeviceArea(kVisibleArea, ratio_);
+  x_->MovePointer(window_, picture.x, picture.y);
+  if (x_->AnswersPing(window_, kAnswerTimeout)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the program does not answer after the pointer's move";
 }
 
 std::optional<int> ViewerTest::WaitForStanding(milliseconds still, milliseconds timeout) {

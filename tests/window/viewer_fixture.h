@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,6 +36,9 @@ inline constexpr int kMaxObservedStep = 11;
 inline constexpr milliseconds kStartTimeout{15000};
 inline constexpr milliseconds kFrameTimeout{5000};
 inline constexpr milliseconds kExitTimeout{5000};
+// For the program's answer to a ping: it answers between two ticks, and a
+// machine loaded enough can stretch a tick at the start-up pace to seconds.
+inline constexpr milliseconds kAnswerTimeout{15000};
 
 // What the window showed over a stretch of time: each frame as it first
 // appeared, repeats of the same frame dropped.
@@ -65,6 +69,13 @@ class ViewerTest : public ::testing::Test {
 
   // The program that SetUp starts; the real one unless a test says otherwise.
   virtual std::string ProgramPath() const;
+  // "NAME=value" settings that SetUp starts it with, beyond the defaults.
+  virtual std::vector<std::string> ProgramSettings() const { return {}; }
+
+  // The frames are read on a screen of `ratio` device pixels to Qt's
+  // logical pixel (1 until said otherwise): over the device pixels of the
+  // visible area, and told apart scaled rather than exactly.
+  void ReadAtRatio(double ratio) { ratio_ = ratio; }
 
   XSession& X() { return *x_; }
   WindowId Window() const { return window_; }
@@ -77,6 +88,10 @@ class ViewerTest : public ::testing::Test {
 
   Pixels ReadVisible();
   std::optional<int> ReadFrame();
+  // The frame that a read of the visible area shows, if any, and how it
+  // differs from the nearest one.
+  std::optional<int> Identify(const Pixels& visible) const;
+  std::string Describe(const Pixels& visible) const;
 
   // Reads until the frame on screen satisfies `accept`; nothing on time-out.
   std::optional<int> WaitForFrame(const std::function<bool(int)>& accept, milliseconds timeout = kFrameTimeout);
@@ -86,6 +101,13 @@ class ViewerTest : public ::testing::Test {
 
   // Waits until the frames change (playback runs) and returns the latest.
   std::optional<int> WaitForPlayback();
+
+  // Puts the pointer on the picture's top-left pixel, which in run mode
+  // makes the pace zero, and returns once the program has taken the move:
+  // a running animation then changes its frame between any two reads, and
+  // cannot pass for a standing one however slowly a loaded machine lets it
+  // count.
+  ::testing::AssertionResult PaceToZero();
 
   // The frame on screen once it has stayed unchanged for `still`.
   std::optional<int> WaitForStanding(milliseconds still = milliseconds(1000), milliseconds timeout = kFrameTimeout);
@@ -106,9 +128,22 @@ class ViewerTest : public ::testing::Test {
   std::unique_ptr<XSession> x_;
   std::unique_ptr<ChildProcess> viewer_;
   WindowId window_ = 0;
+  double ratio_ = 1;
 };
 
 // The program under test, as the build made it.
 std::string ViewerPath();
+
+// The part `area` of `from`.
+Pixels Crop(const Pixels& from, const Rect& area);
+
+// Reads until `done` takes the pixels read, for up to `timeout`; the last
+// read either way.
+Pixels ReadUntil(const std::function<Pixels()>& read, const std::function<bool(const Pixels&)>& done,
+                 milliseconds timeout = kFrameTimeout);
+
+// No pixel of `pixels` has the colour `rgb` (in the bits the screen holds);
+// otherwise how many do, and where the first is.
+::testing::AssertionResult NoPixelOf(const Pixels& pixels, std::uint32_t rgb);
 
 }  // namespace wintest

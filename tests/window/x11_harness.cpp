@@ -9,7 +9,9 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -66,6 +68,21 @@ std::vector<unsigned long> Longs(const Property& property) {
 }
 
 void Pause(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+
+// A message of the WM_PROTOCOLS kind, as a window manager sends it to a
+// window: the protocol, a time (or a stamp to know the answer by) and the
+// window itself.
+XEvent ProtocolMessage(Window window, Atom protocols, Atom protocol, long time) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(protocol);
+  event.xclient.data.l[1] = time;
+  event.xclient.data.l[2] = static_cast<long>(window);
+  return event;
+}
 
 }  // namespace
 
@@ -210,6 +227,22 @@ Rect XSession::Screen() {
   return {0, 0, DisplayWidth(display_, screen), DisplayHeight(display_, screen)};
 }
 
+std::optional<double> XSession::DesktopDpi() {
+  // The resources xrdb loaded, one "name:\tvalue" line each.
+  const char* resources = XResourceManagerString(display_);
+  if (resources == nullptr) return std::nullopt;
+  const std::string text = resources;
+  const std::string key = "Xft.dpi:";
+  for (std::size_t line = 0; line < text.size();) {
+    const std::size_t end = std::min(text.find('\n', line), text.size());
+    if (text.compare(line, key.size(), key) == 0) {
+      return std::strtod(text.substr(line + key.size(), end - line - key.size()).c_str(), nullptr);
+    }
+    line = end + 1;
+  }
+  return std::nullopt;
+}
+
 namespace {
 
 // The top bits of an 8-bit channel that a channel of `mask` can hold.
@@ -334,17 +367,19 @@ XSession::KeyStroke XSession::StrokeFor(std::string_view keysymName) {
   return {code, shifted ? XKeysymToKeycode(display_, XK_Shift_L) : KeyCode{0}};
 }
 
+void XSession::FakeKey(const KeyStroke& stroke, bool press) {
+  if (press && stroke.shift != 0) XTestFakeKeyEvent(display_, stroke.shift, True, CurrentTime);
+  XTestFakeKeyEvent(display_, stroke.code, press ? True : False, CurrentTime);
+  if (!press && stroke.shift != 0) XTestFakeKeyEvent(display_, stroke.shift, False, CurrentTime);
+}
+
 void XSession::PressKey(std::string_view keysym) {
-  const KeyStroke stroke = StrokeFor(keysym);
-  if (stroke.shift != 0) XTestFakeKeyEvent(display_, stroke.shift, True, CurrentTime);
-  XTestFakeKeyEvent(display_, stroke.code, True, CurrentTime);
+  FakeKey(StrokeFor(keysym), true);
   XSync(display_, False);
 }
 
 void XSession::ReleaseKey(std::string_view keysym) {
-  const KeyStroke stroke = StrokeFor(keysym);
-  XTestFakeKeyEvent(display_, stroke.code, False, CurrentTime);
-  if (stroke.shift != 0) XTestFakeKeyEvent(display_, stroke.shift, False, CurrentTime);
+  FakeKey(StrokeFor(keysym), false);
   XSync(display_, False);
 }
 
@@ -387,6 +422,21 @@ void XSession::Click() {
   PressAndRelease();
 }
 
+bool XSession::PointerFree(std::chrono::milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const int grabbed = XGrabPointer(display_, DefaultRootWindow(display_), False, 0, GrabModeAsync, GrabModeAsync,
+                                     0, 0, CurrentTime);
+    if (grabbed == GrabSuccess) {
+      XUngrabPointer(display_, CurrentTime);
+      XSync(display_, False);
+      return true;
+    }
+    if (Clock::now() >= deadline) return false;
+    Pause(std::chrono::milliseconds(5));
+  }
+}
+
 void XSession::DoubleClick() {
   Click();
   Pause(std::chrono::milliseconds(50));
@@ -394,6 +444,20 @@ void XSession::DoubleClick() {
 }
 
 WindowId XSession::MapCover(const Rect& area, std::uint32_t rgb) {
+  const WindowId cover = MapOneColour(area, rgb);
+  XRaiseWindow(display_, cover);
+  XSync(display_, False);
+  return cover;
+}
+
+WindowId XSession::MapUnderlay(const Rect& area, std::uint32_t rgb) {
+  const WindowId underlay = MapOneColour(area, rgb);
+  XLowerWindow(display_, underlay);
+  XSync(display_, False);
+  return underlay;
+}
+
+WindowId XSession::MapOneColour(const Rect& area, std::uint32_t rgb) {
   const int screen = DefaultScreen(display_);
   XColor color{};
   color.red = static_cast<unsigned short>((rgb >> 16 & 0xFF) * 0x101);
@@ -409,8 +473,7 @@ WindowId XSession::MapCover(const Rect& area, std::uint32_t rgb) {
       XCreateWindow(display_, DefaultRootWindow(display_), area.x, area.y, static_cast<unsigned int>(area.width),
                     static_cast<unsigned int>(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
                     CWBackPixel | CWOverrideRedirect, &attributes);
-  XMapRaised(display_, cover);
-  XSync(display_, False);
+  XMapWindow(display_, cover);
   return cover;
 }
 
@@ -419,14 +482,53 @@ void XSession::DestroyWindow(WindowId window) {
   XSync(display_, False);
 }
 
+void XSession::TypeKeyAndDestroyWindow(std::string_view keysym, WindowId window) {
+  const KeyStroke stroke = StrokeFor(keysym);
+  FakeKey(stroke, true);
+  FakeKey(stroke, false);
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+bool XSession::AnswersPing(WindowId window, std::chrono::milliseconds timeout) {
+  // The answer goes to the root window, for whoever listens there. The
+  // standard says to those who listen for changes of the root's children;
+  // Qt sends it to those who listen for changes of the root itself.
+  const Window root = DefaultRootWindow(display_);
+  XSelectInput(display_, root, SubstructureNotifyMask | StructureNotifyMask);
+  static long serial = 0;
+  const long stamp = ++serial;
+  XEvent ping = ProtocolMessage(window, Intern("WM_PROTOCOLS"), Intern("_NET_WM_PING"), stamp);
+  XSendEvent(display_, window, False, NoEventMask, &ping);
+  XSync(display_, False);
+
+  bool answered = false;
+  const auto deadline = Clock::now() + timeout;
+  while (!answered && Clock::now() < deadline) {
+    if (XPending(display_) == 0) {
+      Pause(std::chrono::milliseconds(5));
+      continue;
+    }
+    XEvent event{};
+    XNextEvent(display_, &event);
+    answered = event.type == ClientMessage && event.xclient.window == root &&
+               event.xclient.message_type == ping.xclient.message_type &&
+               event.xclient.data.l[0] == ping.xclient.data.l[0] && event.xclient.data.l[1] == stamp &&
+               event.xclient.data.l[2] == ping.xclient.data.l[2];
+  }
+  // Nothing else here reads events: the rest of what came meanwhile goes.
+  XSelectInput(display_, root, NoEventMask);
+  XSync(display_, True);
+  return answered;
+}
+
+void XSession::ResizeWindow(WindowId window, int width, int height) {
+  XResizeWindow(display_, window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+  XSync(display_, False);
+}
+
 void XSession::SendCloseRequest(WindowId window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = Intern("WM_PROTOCOLS");
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(Intern("WM_DELETE_WINDOW"));
-  event.xclient.data.l[1] = CurrentTime;
+  XEvent event = ProtocolMessage(window, Intern("WM_PROTOCOLS"), Intern("WM_DELETE_WINDOW"), CurrentTime);
   XSendEvent(display_, window, False, NoEventMask, &event);
   XSync(display_, False);
 }

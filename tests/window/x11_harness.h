@@ -106,6 +106,18 @@ class XSession {
   Rect Geometry(WindowId window);
   // The screen's size.
   Rect Screen();
+  // The desktop's Xft.dpi resource (which Qt scales its windows by), if
+  // it sets one.
+  std::optional<double> DesktopDpi();
+
+  // Asks for another size of a top-level window, as a program such as
+  // xdotool would: the window manager decides.
+  void ResizeWindow(WindowId window, int width, int height);
+
+  // True once the program of `window` answers a _NET_WM_PING (as window
+  // managers send to tell a hung program), within `timeout`: it has then
+  // handled every event the server sent it before.
+  bool AnswersPing(WindowId window, std::chrono::milliseconds timeout);
 
   // Reads `area` (window coordinates) of the window from the server.
   // Throws std::runtime_error when the window is gone.
@@ -134,14 +146,27 @@ class XSession {
   void Click();
   // Two left-button clicks in quick succession where the pointer is.
   void DoubleClick();
+  // True once no client holds the pointer, within `timeout`. A window
+  // manager that focuses windows on a click holds the button's events until
+  // it lets them through to the window, and a window holds the pointer from
+  // a press to its release: once nobody does, the click has gone to the
+  // program.
+  bool PointerFree(std::chrono::milliseconds timeout);
 
   // Maps a window of one colour (0xRRGGBB) over `area` (screen
   // coordinates), above every other window and outside the window manager's
   // care, as another program's window would lie over the program's. It
   // goes with DestroyWindow, or at the latest with this session.
   WindowId MapCover(const Rect& area, std::uint32_t rgb);
+  // The same window of one colour, but below every other window: whatever
+  // part of a window above it leaves unpainted shows its colour.
+  WindowId MapUnderlay(const Rect& area, std::uint32_t rgb);
   // Destroys a window that this session made.
   void DestroyWindow(WindowId window);
+  // Types a key and destroys a window this session made, in one batch of
+  // requests: the program sees the key and the exposure its window gets at
+  // the same moment.
+  void TypeKeyAndDestroyWindow(std::string_view keysym, WindowId window);
 
   // The close request a desktop sends when the user closes a window:
   // a WM_PROTOCOLS client message carrying WM_DELETE_WINDOW.
@@ -155,6 +180,8 @@ class XSession {
 
   void PressAndRelease();
   KeyStroke StrokeFor(std::string_view keysym);
+  void FakeKey(const KeyStroke& stroke, bool press);
+  WindowId MapOneColour(const Rect& area, std::uint32_t rgb);
   unsigned long Intern(std::string_view name);
 
   _XDisplay* display_ = nullptr;
