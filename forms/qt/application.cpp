@@ -1,5 +1,6 @@
 #include "forms/qt/application.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -84,6 +85,12 @@ void WaitUntilExposed(const FormWindow& window) {
   }
   // The first paint: the border and the surface's empty background.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Qt sets aside the X input read during the wait, and under its default
+  // (GLib) dispatcher hands it out only after the X connection next wakes
+  // the event loop. A key typed the moment the window got the focus, with
+  // nothing after it, would wait there for good: the first pass must find
+  // it.
+  QAbstractEventDispatcher::instance()->wakeUp();
 }
 
 }  // namespace
@@ -123,6 +130,8 @@ int RunApplication(int argc, char** argv, const FormLayout& layout, const FormFa
   runtime.Attach(*form);
 
   window.show();
+  // A window manager focuses a new window by itself; without one nobody
+  // else would, and no key would reach the surface.
   window.activateWindow();
   WaitUntilExposed(window);
 
