@@ -1,5 +1,5 @@
 // The X server going away under the program: it must end by itself, soon,
-// saying why and with a failing status, and never count on with no window.
+// saying why and with status 1, and never count on with no window.
 //
 // Each case kills the server it runs on, so each runs alone under a server
 // of its own (see CMakeLists.txt).
@@ -43,10 +43,12 @@ TEST_P(LostDisplayTest, EndsSoonWithALineAndAFailingStatus) {
   ASSERT_TRUE(WaitForPlayback()) << "the frames do not change";
   if (GetParam().zeroPause) {
     // The program then spends its time showing frames and processing
-    // events, not counting.
+    // events, not counting. It may go through many frames between two
+    // reads, so the reads cannot tell which way it goes.
     X().MovePointer(Window(), 2, 2);
     const FrameTrace after = Trace([](const FrameTrace& t) { return t.frames.size() > 5; }, kFrameTimeout);
-    ASSERT_TRUE(RunsInDirection(after, +1, 5));
+    ASSERT_EQ(after.unidentified, 0) << after;
+    ASSERT_GT(after.frames.size(), 5U) << after;
   }
   const std::size_t before = Viewer().Stderr().size();
   DisconnectFromX();
@@ -59,9 +61,9 @@ TEST_P(LostDisplayTest, EndsSoonWithALineAndAFailingStatus) {
   EXPECT_LE(took, kSoon);
   RecordProperty("milliseconds", static_cast<int>(took.count()));
 
-  // Exited by itself: not killed by a signal (SIGPIPE, SIGSEGV, SIGABRT),
-  // so no core dump either.
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << DescribeWaitStatus(*status);
+  // Exited by itself with the status of a failure: not killed by a signal
+  // (SIGPIPE, SIGSEGV, SIGABRT), so no core dump either.
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << DescribeWaitStatus(*status);
   const std::string said = Viewer().Stderr().substr(before);
   EXPECT_TRUE(said.find('\n') != std::string::npos && MentionsConnection(said)) << "stderr after the display went:\n"
                                                                                 << said;
