@@ -153,7 +153,12 @@ class XSession {
   struct SharedImage;
   struct KeyStroke;
 
+  // Waits, if needed, so that a click falls outside the double-click
+  // interval of the click before.
+  void AwaitClickSpacing();
   void PressAndRelease();
+  // Returns once the server has carried out the button releases sent.
+  void WaitForButtonsUp();
   KeyStroke StrokeFor(std::string_view keysym);
   unsigned long Intern(std::string_view name);
 
