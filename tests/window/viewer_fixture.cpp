@@ -1,10 +1,13 @@
 #include "viewer_fixture.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <ostream>
+#include <sstream>
 
 namespace wintest {
 namespace {
@@ -32,6 +35,26 @@ std::optional<std::string> StaleBuild(const std::string& program) {
     }
   }
   return std::nullopt;
+}
+
+// The processor time process `pid` has used, all its threads together;
+// nothing once it is gone.
+std::optional<milliseconds> ProcessorTime(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  // The fields after the command name, which ends with the last ')':
+  // state, then ten more, then user and system time in clock ticks.
+  const std::size_t name = line.rfind(')');
+  if (name == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(name + 1));
+  std::string skipped;
+  for (int field = 0; field < 11; ++field) fields >> skipped;
+  unsigned long long user = 0;
+  unsigned long long system = 0;
+  if (!(fields >> user >> system)) return std::nullopt;
+  const auto ticksPerSecond = static_cast<unsigned long long>(sysconf(_SC_CLK_TCK));
+  return milliseconds(static_cast<milliseconds::rep>((user + system) * 1000 / ticksPerSecond));
 }
 
 }  // namespace
@@ -143,16 +166,21 @@ std::optional<int> ViewerTest::WaitForPlayback() {
 }
 
 std::optional<int> ViewerTest::WaitForStanding(milliseconds still, milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout + still;
+  // `still` is the program's own processor time, not the clock's: it counts
+  // or shows frames all the time it runs, so a program that a loaded
+  // machine leaves waiting for a processor does not look like one that
+  // stands. The clock only bounds a failing wait.
+  const auto deadline = Clock::now() + timeout + 5 * still;
   std::optional<int> standing;
-  auto since = Clock::now();
+  milliseconds since{0};
   do {
+    const auto ran = ProcessorTime(viewer_->Pid());
+    if (!ran) return std::nullopt;
     const auto frame = ReadFrame();
-    const auto now = Clock::now();
     if (frame != standing) {
       standing = frame;
-      since = now;
-    } else if (standing && now - since >= still) {
+      since = *ran;
+    } else if (standing && *ran - since >= still) {
       return standing;
     }
   } while (Clock::now() < deadline);

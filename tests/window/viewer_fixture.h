@@ -87,7 +87,8 @@ class ViewerTest : public ::testing::Test {
   // Waits until the frames change (playback runs) and returns the latest.
   std::optional<int> WaitForPlayback();
 
-  // The frame on screen once it has stayed unchanged for `still`.
+  // The frame on screen once it has stayed unchanged while the program ran
+  // for `still` (its processor time: see the definition).
   std::optional<int> WaitForStanding(milliseconds still = milliseconds(1000), milliseconds timeout = kFrameTimeout);
 
   // The first frame other than `from`, once it appears; nothing on time-out.
