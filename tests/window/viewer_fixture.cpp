@@ -8,6 +8,7 @@
 #include <iostream>
 #include <ostream>
 #include <sstream>
+#include <thread>
 
 namespace wintest {
 namespace {
@@ -37,29 +38,30 @@ std::optional<std::string> StaleBuild(const std::string& program) {
   return std::nullopt;
 }
 
-// The processor time process `pid` has used, all its threads together;
-// nothing once it is gone.
-std::optional<milliseconds> ProcessorTime(pid_t pid) {
+}  // namespace
+
+std::string ViewerPath() { return H12_VIEWER_PATH; }
+
+std::optional<ProcessState> StateOf(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string line;
   if (!std::getline(stat, line)) return std::nullopt;
-  // The fields after the command name, which ends with the last ')':
-  // state, then ten more, then user and system time in clock ticks.
+  // The fields after the command name, which ends with the last ')': the
+  // state, ten more, then user and system time in clock ticks.
   const std::size_t name = line.rfind(')');
   if (name == std::string::npos) return std::nullopt;
   std::istringstream fields(line.substr(name + 1));
+  char state = 0;
   std::string skipped;
-  for (int field = 0; field < 11; ++field) fields >> skipped;
+  fields >> state;
+  for (int field = 0; field < 10; ++field) fields >> skipped;
   unsigned long long user = 0;
   unsigned long long system = 0;
   if (!(fields >> user >> system)) return std::nullopt;
   const auto ticksPerSecond = static_cast<unsigned long long>(sysconf(_SC_CLK_TCK));
-  return milliseconds(static_cast<milliseconds::rep>((user + system) * 1000 / ticksPerSecond));
+  return ProcessState{milliseconds(static_cast<milliseconds::rep>((user + system) * 1000 / ticksPerSecond)),
+                      state == 'T', state == 'Z'};
 }
-
-}  // namespace
-
-std::string ViewerPath() { return H12_VIEWER_PATH; }
 
 std::vector<int> FrameTrace::Steps() const {
   std::vector<int> steps;
@@ -174,13 +176,13 @@ std::optional<int> ViewerTest::WaitForStanding(milliseconds still, milliseconds 
   std::optional<int> standing;
   milliseconds since{0};
   do {
-    const auto ran = ProcessorTime(viewer_->Pid());
-    if (!ran) return std::nullopt;
+    const auto program = StateOf(viewer_->Pid());
+    if (!program) return std::nullopt;
     const auto frame = ReadFrame();
     if (frame != standing) {
       standing = frame;
-      since = *ran;
-    } else if (standing && *ran - since >= still) {
+      since = program->processorTime;
+    } else if (standing && program->processorTime - since >= still) {
       return standing;
     }
   } while (Clock::now() < deadline);
@@ -205,6 +207,17 @@ std::optional<int> ViewerTest::WaitForChangeFrom(int from, milliseconds timeout)
   if (turn > kLate) return ::testing::AssertionFailure() << "it does not turn; " << trace;
   trace.frames.erase(trace.frames.begin(), trace.frames.begin() + static_cast<std::ptrdiff_t>(turn));
   return RunsInDirection(trace, direction, changes);
+}
+
+std::optional<milliseconds> ViewerTest::ProcessorTimeAtEnd(milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const auto program = StateOf(viewer_->Pid());
+    if (!program) return std::nullopt;
+    if (program->ended) return program->processorTime;
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
 }
 
 ::testing::AssertionResult ViewerTest::ExitsWithStatus0(milliseconds timeout) {

@@ -100,6 +100,11 @@ class ViewerTest : public ::testing::Test {
   // first change the new way on, at least `changes` changes all go that way.
   ::testing::AssertionResult TurnsTo(int direction, int changes = 10);
 
+  // Waits until the program has ended, at most `timeout`, and gives the
+  // processor time it used in all (nothing if it still runs). Call it
+  // before anything that reaps the program (Viewer().WaitForExit, Running).
+  std::optional<milliseconds> ProcessorTimeAtEnd(milliseconds timeout);
+
   // The program ends by itself, with exit status 0, within `timeout`.
   ::testing::AssertionResult ExitsWithStatus0(milliseconds timeout = kExitTimeout);
 
@@ -111,5 +116,16 @@ class ViewerTest : public ::testing::Test {
 
 // The program under test, as the build made it.
 std::string ViewerPath();
+
+// What /proc tells of a process: the processor time it has used, all its
+// threads together, and whether it is stopped by a signal or has ended and
+// waits to be reaped (its time is final then).
+struct ProcessState {
+  milliseconds processorTime{0};
+  bool stopped = false;
+  bool ended = false;
+};
+// Nothing once the process is gone.
+std::optional<ProcessState> StateOf(pid_t pid);
 
 }  // namespace wintest
