@@ -7,7 +7,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,16 +42,6 @@ class EarlyInputTest : public ::testing::Test {
   std::unique_ptr<ChildProcess> viewer_;
 };
 
-// True once the process has stopped on SIGSTOP.
-bool Stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  // The state follows the command name, which ends with the last ')'.
-  const std::size_t name = line.rfind(')');
-  return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'T';
-}
-
 TEST_F(EarlyInputTest, WithoutWindowManagerTheWindowTakesTheFocusItself) {
   StartViewer();
   const auto window = WaitForTopLevelWindow(Viewer().Pid(), kStartTimeout);
@@ -75,10 +64,12 @@ TEST_F(EarlyInputTest, KeyTypedWhileTheWindowIsBeingShownIsHandled) {
   // once when it goes on: still inside its wait.
   ASSERT_EQ(kill(Viewer().Pid(), SIGSTOP), 0);
   const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
-  while (!Stopped(Viewer().Pid()) && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(milliseconds(1));
-  }
-  ASSERT_TRUE(Stopped(Viewer().Pid()));
+  const auto stopped = [&] {
+    const auto program = StateOf(Viewer().Pid());
+    return program && program->stopped;
+  };
+  while (!stopped() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
+  ASSERT_TRUE(stopped());
   manager.ShowAndFocus(*window);
   x_.TypeKey("Escape");
   ASSERT_EQ(kill(Viewer().Pid(), SIGCONT), 0);
