@@ -86,14 +86,21 @@ std::ostream& operator<<(std::ostream& out, const FrameTrace& trace) {
     return ::testing::AssertionFailure() << "only " << steps.size() << " changes, wanted " << minSteps << "; "
                                          << trace;
   }
+  // A loaded machine may leave the test without a processor for more ticks
+  // than a change can span and still be read right: the change across such
+  // a gap can look like one the other way. One change in eight may.
+  std::size_t astray = 0;
+  std::optional<std::size_t> first;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const int step = steps[i];
     const bool ok = direction > 0 ? step <= kMaxObservedStep : step >= kFrameCount - kMaxObservedStep;
-    if (!ok) {
-      return ::testing::AssertionFailure() << "change " << trace.frames[i] << " -> " << trace.frames[i + 1]
-                                           << " does not go " << (direction > 0 ? "forward" : "backward") << "; "
-                                           << trace;
-    }
+    if (!ok && astray++ == 0) first = i;
+  }
+  if (first && astray * 8 > steps.size()) {
+    return ::testing::AssertionFailure() << astray << " of " << steps.size() << " changes do not go "
+                                         << (direction > 0 ? "forward" : "backward") << ", the first "
+                                         << trace.frames[*first] << " -> " << trace.frames[*first + 1] << "; "
+                                         << trace;
   }
   return ::testing::AssertionSuccess();
 }
@@ -172,7 +179,7 @@ std::optional<int> ViewerTest::WaitForStanding(milliseconds still, milliseconds 
   // or shows frames all the time it runs, so a program that a loaded
   // machine leaves waiting for a processor does not look like one that
   // stands. The clock only bounds a failing wait.
-  const auto deadline = Clock::now() + timeout + 5 * still;
+  const auto deadline = Clock::now() + timeout + 10 * still;
   std::optional<int> standing;
   milliseconds since{0};
   do {

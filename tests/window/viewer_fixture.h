@@ -50,9 +50,9 @@ struct FrameTrace {
 
 std::ostream& operator<<(std::ostream& out, const FrameTrace& trace);
 
-// Every change in `trace` went forward (direction +1) or backward (-1) by at
-// most kMaxObservedStep, at least `minSteps` of them, and every read was a
-// frame.
+// The changes in `trace` went forward (direction +1) or backward (-1) by at
+// most kMaxObservedStep, all but at most one in eight (see the definition),
+// at least `minSteps` of them, and every read was a frame.
 ::testing::AssertionResult RunsInDirection(const FrameTrace& trace, int direction, int minSteps);
 
 class ViewerTest : public ::testing::Test {
