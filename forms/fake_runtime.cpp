@@ -1,5 +1,6 @@
 #include "forms/fake_runtime.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace forms::fake {
@@ -49,19 +50,18 @@ PictureRef FakeRuntime::HolderPicture(std::string_view holderName) {
   int number = 0;
   const std::string_view digits = holderName.substr(std::min(prefix.size(), holderName.size()));
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (!holderName.starts_with(prefix) || digits.empty() || digits.front() == '0' ||
-      error != std::errc{} || end != digits.data() + digits.size() || number < 1 ||
-      number > kHolderCount) {
-    throw std::out_of_range("no image holder named " + std::string(holderName));
-  }
-  PictureRef picture = Holder(number);
+  const bool named = holderName.starts_with(prefix) && !digits.empty() && digits.front() != '0' &&
+                     error == std::errc{} && end == digits.data() + digits.size() && number >= 1 &&
+                     number <= kHolderCount;
+  PictureRef picture = named ? Holder(number) : nullptr;
   calls_.push_back({Call::Kind::Holder, std::string(holderName), picture.get(), 0, {}});
   return picture;
 }
 
 bool FakeRuntime::ShowPicture(const PictureRef& picture) {
   calls_.push_back({Call::Kind::Show, {}, picture.get(), 0, {}});
-  if (failShow_ || picture == nullptr) return false;
+  const bool given = std::find(holders_.begin(), holders_.end(), picture) != holders_.end();
+  if (failShow_ || picture == nullptr || !given) return false;
   shown_ = picture;
   return true;
 }
@@ -72,6 +72,7 @@ void FakeRuntime::DoEvents() {
   if (const auto queued = script_.find(pass); queued != script_.end()) {
     for (const InputEvent& event : queued->second) Dispatch(event);
   }
+  onScreen_ = shown_;
   if (stopAfterPass_ && pass >= *stopAfterPass_) throw ScriptFinished{};
 }
 
@@ -87,8 +88,11 @@ void FakeRuntime::Dispatch(const InputEvent& event) {
           form_->Picture1_DblClick();
         } else if constexpr (std::is_same_v<T, Key>) {
           form_->Picture1_KeyPress(input.code);
-        } else {
+        } else if constexpr (std::is_same_v<T, Move>) {
           form_->Picture1_MouseMove(input.button, input.shift, input.x, input.y);
+        } else {
+          static_assert(std::is_same_v<T, CloseRequest>);
+          EndOnCloseRequest();
         }
       },
       event);

@@ -27,7 +27,9 @@ struct Move {
   std::int16_t button = 0;
   std::int16_t shift = 0;
 };
-using InputEvent = std::variant<Click, DblClick, Key, Move>;
+// The desktop asking to close the window (see Runtime::EndOnCloseRequest).
+struct CloseRequest {};
+using InputEvent = std::variant<Click, DblClick, Key, Move, CloseRequest>;
 
 // Holder "ImageN" carries the picture of frame N - 1.
 class FakePicture final : public Picture {
@@ -69,6 +71,7 @@ class FakeRuntime final : public Runtime {
   void Queue(int pass, InputEvent event);
   // After pass `pass` has handled its input, DoEvents unwinds the run.
   void StopAfterPass(int pass) { stopAfterPass_ = pass; }
+  // The surface refuses every picture, as if it could not take them.
   void FailShowPicture(bool fail) { failShow_ = fail; }
   void FailWindowMethod(bool fail) { failWindowMethod_ = fail; }
 
@@ -95,7 +98,10 @@ class FakeRuntime final : public Runtime {
   [[noreturn]] void ReportRuntimeError(RuntimeFault fault) override;
   bool WindowMethod() override;
 
+  // The picture the surface keeps, and the one the last DoEvents put on
+  // screen.
   const PictureRef& shown() const { return shown_; }
+  const PictureRef& onScreen() const { return onScreen_; }
 
  private:
   void Dispatch(const InputEvent& event);
@@ -109,6 +115,7 @@ class FakeRuntime final : public Runtime {
   std::vector<Call> calls_;
   int passes_ = 0;
   PictureRef shown_;
+  PictureRef onScreen_;
 };
 
 }  // namespace forms::fake

@@ -16,4 +16,9 @@ std::string_view DescribeFault(RuntimeFault fault) noexcept {
   return "unknown fault";
 }
 
+void Runtime::EndOnCloseRequest() {
+  if (!WindowMethod()) ReportRuntimeError(RuntimeFault::WindowMethodFailed);
+  End();
+}
+
 }  // namespace forms

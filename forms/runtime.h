@@ -56,38 +56,67 @@ class FormEvents {
                                   const float& X, const float& Y) = 0;
 };
 
-// The operations the program calls.
+// The operations the program calls, and what every runtime does when the
+// desktop asks to close the window. Both implementations (over Qt, and the
+// scripted fake of the tests) keep to what is written here; a test runs one
+// table of cases against both.
+//
+// The handlers of the surface's events run only inside DoEvents: no other
+// operation runs one. The program calls the operations from its one thread
+// only, and never calls DoEvents from inside a handler.
 class Runtime {
  public:
   virtual ~Runtime() = default;
 
-  // Shared reference to the decoded picture that the named image holder
-  // ("Image1" ... "Image24") carries; never a copy.
+  // The decoded picture that the named image holder ("Image1" ...
+  // "Image24") carries: the same shared instance on every call, never a
+  // copy, and never null for a holder of the layout. Any other name (case
+  // and digits must match exactly) gives null; nothing is reported.
   virtual PictureRef HolderPicture(std::string_view holderName) = 0;
 
-  // Hands a picture to the surface, which keeps it and drops the one shown
-  // before. It is on screen by the end of the next DoEvents. Returns false if
-  // the surface could not take it.
+  // Hands a picture that HolderPicture gave to the surface, which keeps it
+  // and drops the one it kept before; it is on screen once the next
+  // DoEvents returns. Handing over the picture already kept succeeds and
+  // changes nothing. Null, or a picture this runtime did not give, is
+  // refused: false, and the surface keeps what it had, on screen as before.
   [[nodiscard]] virtual bool ShowPicture(const PictureRef& picture) = 0;
 
-  // One event-processing pass: runs the handlers of all queued input, one
-  // after another, carries out pending repaints, and returns.
+  // One event-processing pass: runs the handlers of the input queued before
+  // the call, one after another in the order it came, each to its end; then
+  // carries out pending repaints and returns. With nothing queued it runs no
+  // handler. Input that arrives during the pass may wait for the next one.
+  // A handler that ends the program ends it inside the pass: the rest of the
+  // queued input is never handled and DoEvents does not return.
   virtual void DoEvents() = 0;
 
-  // Ends the program at once with success; nothing further of it runs.
+  // Ends the program at once with exit status 0: it never returns, no
+  // further code of the program runs (no handler, nothing after the call),
+  // and the window goes with it. It does not call the window method.
   [[noreturn]] virtual void End() = 0;
 
-  // Reports a run-time fault to the user and ends the program with failure.
+  // Shows the report of `fault` (on stderr, "<program>: run-time error:
+  // <DescribeFault>", and in a box the user dismisses), runs no handler
+  // while it is up, and then ends the program with exit status 1. It never
+  // returns.
   [[noreturn]] virtual void ReportRuntimeError(RuntimeFault fault) = 0;
 
   // The form's argument-less window method, called just before the program
-  // ends. Returns false on failure.
+  // ends. It has no effect the program can see; false means it failed.
   [[nodiscard]] virtual bool WindowMethod() = 0;
 
  protected:
   Runtime() = default;
   Runtime(const Runtime&) = default;
   Runtime& operator=(const Runtime&) = default;
+
+  // The desktop's request to close the window (which has no close box, but
+  // a desktop may offer its own close command) comes with the input and is
+  // handled inside the pass that handles it, or at once while the window is
+  // still being shown, before Activate. The program has no handler for it,
+  // so the runtime ends the program the way the program's own ways out do:
+  // the window method, then End; a failing window method is reported
+  // instead (WindowMethodFailed). It never returns.
+  void EndOnCloseRequest();
 };
 
 }  // namespace forms

@@ -1,5 +1,6 @@
 #include "forms/qt/application.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -23,52 +24,6 @@ namespace {
 // raising Activate anyway.
 constexpr int kExposeTimeoutMs = 5000;
 
-void PrintError(const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str());
-  std::fflush(stderr);
-}
-
-// A platform that cannot start makes Qt print a cascade of warnings and then
-// abort with a core dump. While the application object is being built, this
-// holds Qt's messages back: a fatal one becomes one line and exit status 1,
-// and after a good start the held ones go out as usual.
-class StartupMessages {
- public:
-  StartupMessages() { previous_ = qInstallMessageHandler(&Handle); }
-  ~StartupMessages() {
-    qInstallMessageHandler(previous_);
-    for (const Held& message : held_) {
-      const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
-      qt_message_output(message.type, context, message.text);
-    }
-    held_.clear();
-  }
-  StartupMessages(const StartupMessages&) = delete;
-  StartupMessages& operator=(const StartupMessages&) = delete;
-
- private:
-  struct Held {
-    QtMsgType type;
-    QByteArray category;
-    QString text;
-  };
-
-  static void Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type != QtFatalMsg) {
-      held_.push_back({type, QByteArray(context.category ? context.category : "default"), text});
-      return;
-    }
-    // The first warning names the cause; the fatal message only says that
-    // no platform could start.
-    const QString& reason = held_.empty() ? text : held_.front().text;
-    PrintError("cannot start: " + reason.section(QLatin1Char('\n'), 0, 0).toStdString());
-    ExitNow(EXIT_FAILURE);
-  }
-
-  static inline QtMessageHandler previous_ = nullptr;
-  static inline std::vector<Held> held_;
-};
-
 // Input that comes before Activate stays queued: the program's handlers run
 // only inside its own event-processing passes.
 void WaitUntilExposed(const FormWindow& window) {
@@ -84,9 +39,58 @@ void WaitUntilExposed(const FormWindow& window) {
   }
   // The first paint: the border and the surface's empty background.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  // Qt sets aside the X input read during the wait, and under its default
+  // (GLib) dispatcher hands it out only after the X connection next wakes
+  // the event loop. A key typed the moment the window got the focus, with
+  // nothing after it, would wait there for good: the first pass must find
+  // it.
+  QAbstractEventDispatcher::instance()->wakeUp();
 }
 
 }  // namespace
+
+void PrintError(const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", kProgramName, line.c_str());
+  std::fflush(stderr);
+}
+
+StartupMessages::StartupMessages() {
+  holding_ = true;
+  previous_ = qInstallMessageHandler(&Handle);
+}
+
+StartupMessages::~StartupMessages() {
+  qInstallMessageHandler(previous_);
+  std::vector<Held> held;
+  {
+    const std::lock_guard lock(heldLock_);
+    holding_ = false;
+    held.swap(held_);
+  }
+  for (const Held& message : held) {
+    const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+    qt_message_output(message.type, context, message.text);
+  }
+}
+
+void StartupMessages::Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  std::unique_lock lock(heldLock_);
+  if (!holding_) {
+    // Sent from another thread just as the hold ended: it goes out as usual.
+    lock.unlock();
+    qt_message_output(type, context, text);
+    return;
+  }
+  if (type != QtFatalMsg) {
+    held_.push_back({type, QByteArray(context.category ? context.category : "default"), text});
+    return;
+  }
+  // The first warning names the cause; the fatal message only says that
+  // no platform could start.
+  const QString& reason = held_.empty() ? text : held_.front().text;
+  PrintError("cannot start: " + reason.section(QLatin1Char('\n'), 0, 0).toStdString());
+  ExitNow(EXIT_FAILURE);
+}
 
 int RunApplication(int argc, char** argv, const FormLayout& layout, const FormFactory& makeForm) {
   // The window-manager hints are X11's; on a Wayland desktop the program
@@ -111,6 +115,8 @@ int RunApplication(int argc, char** argv, const FormLayout& layout, const FormFa
   static int qtArgc = 1;
   std::optional<StartupMessages> startup(std::in_place);
   QApplication application(qtArgc, qtArgv);
+  // Over before the window is built, so the threads that decode its frames
+  // never meet the hold; Qt's own threads may.
   startup.reset();
 
   FormWindow window(layout);
@@ -123,6 +129,8 @@ int RunApplication(int argc, char** argv, const FormLayout& layout, const FormFa
   runtime.Attach(*form);
 
   window.show();
+  // A window manager focuses a new window by itself; without one nobody
+  // else would, and no key would reach the surface.
   window.activateWindow();
   WaitUntilExposed(window);
 

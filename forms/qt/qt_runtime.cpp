@@ -27,18 +27,23 @@ void ExitNow(int status) {
 
 QtRuntime::QtRuntime(FormWindow& window)
     : window_(window), dispatcher_(QAbstractEventDispatcher::instance()), x11_(x11::Connection()) {
-  // The layout has no close box, so the program never planned for a close;
-  // without this the window would go and the playback loop spin on unseen.
-  window_.SetCloseRequestHandler([] { ExitNow(EXIT_SUCCESS); });
+  // Without this the window would close and the playback loop spin on
+  // unseen.
+  window_.SetCloseRequestHandler([this] { EndOnCloseRequest(); });
 }
 
 void QtRuntime::Attach(FormEvents& form) { window_.surface().SetEvents(&form); }
 
 PictureRef QtRuntime::HolderPicture(std::string_view holderName) {
-  return window_.HolderPicture(holderName);
+  PictureRef picture = window_.HolderPicture(holderName);
+  if (picture) given_.insert(picture.get());
+  return picture;
 }
 
-bool QtRuntime::ShowPicture(const PictureRef& picture) { return window_.surface().Show(picture); }
+bool QtRuntime::ShowPicture(const PictureRef& picture) {
+  if (!given_.contains(picture.get())) return false;
+  return window_.surface().Show(picture);
+}
 
 void QtRuntime::DoEvents() {
   for (int round = 0; round < kMaxRoundsPerPass; ++round) {

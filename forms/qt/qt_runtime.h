@@ -1,6 +1,8 @@
 // The forms runtime's operations over Qt, on one built window.
 #pragma once
 
+#include <unordered_set>
+
 #include "forms/runtime.h"
 
 class QAbstractEventDispatcher;
@@ -19,8 +21,8 @@ inline constexpr char kProgramName[] = "h12-viewer";
 
 class QtRuntime final : public Runtime {
  public:
-  // From here on, the desktop's request to close the window ends the program
-  // as End does.
+  // From here on, the desktop's request to close the window ends the
+  // program (EndOnCloseRequest).
   explicit QtRuntime(FormWindow& window);
 
   // The form whose handlers the surface's events run.
@@ -37,6 +39,8 @@ class QtRuntime final : public Runtime {
   FormWindow& window_;
   QAbstractEventDispatcher* dispatcher_;
   xcb_connection_t* x11_;
+  // The pictures HolderPicture gave, the only ones ShowPicture takes.
+  std::unordered_set<const Picture*> given_;
 };
 
 }  // namespace forms::qt

@@ -1,4 +1,7 @@
-// The ways the runtime ends the program. Each runs in a child process.
+// While the run-time error report is up, input that reaches the surface
+// runs no handler, even past Qt's modal blocking. Runs in a child process.
+// (End, the report's status and the close request are in contract_test.cpp,
+// for both runtimes.)
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,17 +19,6 @@ class ExitTest : public WindowTest {
  protected:
   static void SetUpTestSuite() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
 };
-
-TEST_F(ExitTest, EndExitsWithSuccess) {
-  ShowWindow();
-  EXPECT_EXIT(runtime.End(), ::testing::ExitedWithCode(0), "");
-}
-
-TEST_F(ExitTest, DesktopCloseRequestEndsTheProgramWithSuccess) {
-  ShowWindow();
-  // What the window manager's delete message (Alt+F4) turns into.
-  EXPECT_EXIT(window.close(), ::testing::ExitedWithCode(0), "");
-}
 
 // Leaves through another door if any of the program's handlers runs.
 class FailingForm final : public FormEvents {

@@ -1,4 +1,5 @@
 // Holders, the pictures they share, and what the surface puts on screen.
+// (Unknown holder names and refused pictures: contract_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -43,12 +44,6 @@ TEST_F(PictureTest, EveryHolderCarriesItsOwnDecodedFrame) {
   EXPECT_EQ(distinct.size(), 24U);
 }
 
-TEST_F(PictureTest, OnlyImageHoldersHavePictures) {
-  EXPECT_EQ(runtime.HolderPicture("Image25"), nullptr);
-  EXPECT_EQ(runtime.HolderPicture("Picture1"), nullptr);
-  EXPECT_EQ(runtime.HolderPicture(""), nullptr);
-}
-
 TEST_F(PictureTest, HolderTableAndSurfaceShareOnePicture) {
   const PictureRef fromHolder = runtime.HolderPicture("Image13");
   const PictureRef again = runtime.HolderPicture("Image13");
@@ -58,13 +53,6 @@ TEST_F(PictureTest, HolderTableAndSurfaceShareOnePicture) {
   EXPECT_EQ(surface().shown().get(), fromHolder.get());
   // The same pixels, not a copy of them.
   EXPECT_EQ(PixelsOf(surface().shown()).constBits(), PixelsOf(fromHolder).constBits());
-}
-
-TEST_F(PictureTest, SurfaceRefusesWhatIsNotARuntimePicture) {
-  class Foreign final : public Picture {};
-  EXPECT_FALSE(runtime.ShowPicture(nullptr));
-  EXPECT_FALSE(runtime.ShowPicture(std::make_shared<const Foreign>()));
-  EXPECT_EQ(surface().shown(), nullptr);
 }
 
 TEST_F(PictureTest, SurfaceShowsItsPlainBackgroundBeforeAnyPicture) {

@@ -27,22 +27,24 @@ struct KeyStep {
 };
 
 TEST_F(KeyboardTest, StandingAnimationStepsOneFramePerKeyAndStands) {
+  // Each step must be the next change the window shows after its key: the
+  // frame stood until then. Steps alternate in direction, so that an
+  // animation that ran on instead of standing would make a change the next
+  // key cannot; a key that steers nothing comes right before a step, which
+  // then shows that it moved nothing. The last step only checks the one
+  // before it.
   const std::vector<KeyStep> script = {
-      {"slash", -1},     {"period", +1},      {"asterisk", +1}, {"space", +1}, {"slash", -1},
-      {"KP_Divide", -1}, {"KP_Multiply", +1}, {"a", 0},         {"Right", 0},  {"Return", 0},
+      {"slash", -1}, {"period", +1}, {"a", 0},      {"KP_Divide", -1}, {"asterisk", +1},    {"Right", 0},
+      {"slash", -1}, {"space", +1},  {"Return", 0}, {"KP_Divide", -1}, {"KP_Multiply", +1}, {"slash", -1},
   };
   int frame = StandingFrame();
   ASSERT_GE(frame, 0);
   for (const KeyStep& step : script) {
     SCOPED_TRACE(std::string("key ") + step.keysym + " from frame " + std::to_string(frame));
     X().TypeKey(step.keysym);
+    if (step.delta == 0) continue;
     const int expected = (frame + step.delta + kFrameCount) % kFrameCount;
-    if (step.delta != 0) {
-      EXPECT_EQ(WaitForChangeFrom(frame), expected);
-    }
-    // Stands there: the command is a single step, not a run.
-    const auto standing = WaitForStanding(milliseconds(600));
-    ASSERT_EQ(standing, expected);
+    ASSERT_EQ(WaitForChangeFrom(frame), expected);
     frame = expected;
   }
 }

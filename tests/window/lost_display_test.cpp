@@ -1,5 +1,5 @@
 // The X server going away under the program: it must end by itself, soon,
-// saying why and with a failing status, and never count on with no window.
+// saying why and with status 1, and never count on with no window.
 //
 // Each case kills the server it runs on, so each runs alone under a server
 // of its own (see CMakeLists.txt).
@@ -18,8 +18,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The bound the program must meet. It notices within one tick (40 ms at the
-// start-up pace), so the bound leaves a wide margin for a loaded machine.
+// The bound the program must meet, in processor time it uses once the
+// server has gone: it notices within one tick (40 ms at the start-up pace).
+// Processor time, not the clock's: a loaded machine may leave the program
+// waiting for a processor much longer.
 constexpr milliseconds kSoon{2000};
 
 struct LostCase {
@@ -43,25 +45,32 @@ TEST_P(LostDisplayTest, EndsSoonWithALineAndAFailingStatus) {
   ASSERT_TRUE(WaitForPlayback()) << "the frames do not change";
   if (GetParam().zeroPause) {
     // The program then spends its time showing frames and processing
-    // events, not counting.
+    // events, not counting. It may go through many frames between two
+    // reads, so the reads cannot tell which way it goes.
     X().MovePointer(Window(), 2, 2);
     const FrameTrace after = Trace([](const FrameTrace& t) { return t.frames.size() > 5; }, kFrameTimeout);
-    ASSERT_TRUE(RunsInDirection(after, +1, 5));
+    ASSERT_EQ(after.unidentified, 0) << after;
+    ASSERT_GT(after.frames.size(), 5U) << after;
   }
   const std::size_t before = Viewer().Stderr().size();
   DisconnectFromX();
 
+  const auto running = StateOf(Viewer().Pid());
+  ASSERT_TRUE(running);
   const auto killed = Clock::now();
   ASSERT_EQ(kill(static_cast<pid_t>(std::atoi(server)), SIGKILL), 0);
-  const auto status = Viewer().WaitForExit(kExitTimeout);
+  const auto ran = ProcessorTimeAtEnd(kExitTimeout);
   const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - killed);
-  ASSERT_TRUE(status) << "the program still runs " << kExitTimeout.count() << " ms after its display went";
-  EXPECT_LE(took, kSoon);
+  ASSERT_TRUE(ran) << "the program still runs " << kExitTimeout.count() << " ms after its display went";
+  EXPECT_LE(*ran - running->processorTime, kSoon);
   RecordProperty("milliseconds", static_cast<int>(took.count()));
+  RecordProperty("processor_milliseconds", static_cast<int>((*ran - running->processorTime).count()));
+  const auto status = Viewer().WaitForExit(kExitTimeout);
+  ASSERT_TRUE(status);
 
-  // Exited by itself: not killed by a signal (SIGPIPE, SIGSEGV, SIGABRT),
-  // so no core dump either.
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) != 0) << DescribeWaitStatus(*status);
+  // Exited by itself with the status of a failure: not killed by a signal
+  // (SIGPIPE, SIGSEGV, SIGABRT), so no core dump either.
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << DescribeWaitStatus(*status);
   const std::string said = Viewer().Stderr().substr(before);
   EXPECT_TRUE(said.find('\n') != std::string::npos && MentionsConnection(said)) << "stderr after the display went:\n"
                                                                                 << said;

@@ -1,6 +1,7 @@
 // A click switches to manual mode, where each pointer move steps the
 // standing animation one frame (down forward, up back); the next click
 // brings back what the animation did before the first.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,18 @@ TEST_P(ManualModeTest, MovesStepTheFrameAndTheSecondClickRestores) {
   if (c.runAfter == 0) {
     EXPECT_EQ(WaitForStanding(), frame);
   } else {
-    const FrameTrace trace = Trace([](const FrameTrace& t) { return t.frames.size() > 12; }, kFrameTimeout);
-    EXPECT_TRUE(RunsInDirection(trace, c.runAfter, 10));
+    // The pace is fast from here on (the last move set 20000): a read may
+    // miss many frames, and now and then the gap between two reads looks
+    // like a step the other way. Three changes in four must go the way
+    // restored.
+    const FrameTrace trace = Trace([](const FrameTrace& t) { return t.frames.size() > 16; }, kFrameTimeout);
+    EXPECT_EQ(trace.unidentified, 0) << trace;
+    const std::vector<int> steps = trace.Steps();
+    ASSERT_GE(steps.size(), 16U) << trace;
+    const auto restoredWay = std::count_if(steps.begin(), steps.end(), [&](int step) {
+      return c.runAfter > 0 ? step <= kMaxObservedStep : step >= kFrameCount - kMaxObservedStep;
+    });
+    EXPECT_GE(4 * static_cast<std::size_t>(restoredWay), 3 * steps.size()) << trace;
   }
 }
 

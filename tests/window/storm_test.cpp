@@ -204,9 +204,9 @@ TEST_F(InputStormTest, HeldKeyActsOnEveryRepeat) {
 
   // One press alone would step one frame; only repeats step on.
   X().PressKey("period");
-  const FrameTrace trace = Trace([](const FrameTrace& t) { return t.frames.size() > 4; }, milliseconds(10000));
+  const FrameTrace trace = Trace([](const FrameTrace& t) { return t.frames.size() > 8; }, milliseconds(10000));
   X().ReleaseKey("period");
-  EXPECT_TRUE(RunsInDirection(trace, +1, 4)) << "from frame " << *standing;
+  EXPECT_TRUE(RunsInDirection(trace, +1, 8)) << "from frame " << *standing;
   EXPECT_TRUE(WaitForStanding()) << "the frame does not stand once the key is up";
 }
 

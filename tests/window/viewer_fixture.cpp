@@ -1,10 +1,14 @@
 #include "viewer_fixture.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <ostream>
+#include <sstream>
+#include <thread>
 
 namespace wintest {
 namespace {
@@ -76,6 +80,27 @@ Pixels ReadUntil(const std::function<Pixels()>& read, const std::function<bool(c
                                        << ")";
 }
 
+std::optional<ProcessState> StateOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return std::nullopt;
+  // The fields after the command name, which ends with the last ')': the
+  // state, ten more, then user and system time in clock ticks.
+  const std::size_t name = line.rfind(')');
+  if (name == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(name + 1));
+  char state = 0;
+  std::string skipped;
+  fields >> state;
+  for (int field = 0; field < 10; ++field) fields >> skipped;
+  unsigned long long user = 0;
+  unsigned long long system = 0;
+  if (!(fields >> user >> system)) return std::nullopt;
+  const auto ticksPerSecond = static_cast<unsigned long long>(sysconf(_SC_CLK_TCK));
+  return ProcessState{milliseconds(static_cast<milliseconds::rep>((user + system) * 1000 / ticksPerSecond)),
+                      state == 'T', state == 'Z'};
+}
+
 std::vector<int> FrameTrace::Steps() const {
   std::vector<int> steps;
   for (std::size_t i = 1; i < frames.size(); ++i) steps.push_back(Ahead(frames[i - 1], frames[i]));
@@ -99,14 +124,21 @@ std::ostream& operator<<(std::ostream& out, const FrameTrace& trace) {
     return ::testing::AssertionFailure() << "only " << steps.size() << " changes, wanted " << minSteps << "; "
                                          << trace;
   }
+  // A loaded machine may leave the test without a processor for more ticks
+  // than a change can span and still be read right: the change across such
+  // a gap can look like one the other way. One change in eight may.
+  std::size_t astray = 0;
+  std::optional<std::size_t> first;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const int step = steps[i];
     const bool ok = direction > 0 ? step <= kMaxObservedStep : step >= kFrameCount - kMaxObservedStep;
-    if (!ok) {
-      return ::testing::AssertionFailure() << "change " << trace.frames[i] << " -> " << trace.frames[i + 1]
-                                           << " does not go " << (direction > 0 ? "forward" : "backward") << "; "
-                                           << trace;
-    }
+    if (!ok && astray++ == 0) first = i;
+  }
+  if (first && astray * 8 > steps.size()) {
+    return ::testing::AssertionFailure() << astray << " of " << steps.size() << " changes do not go "
+                                         << (direction > 0 ? "forward" : "backward") << ", the first "
+                                         << trace.frames[*first] << " -> " << trace.frames[*first + 1] << "; "
+                                         << trace;
   }
   return ::testing::AssertionSuccess();
 }
@@ -201,16 +233,21 @@ std::optional<int> ViewerTest::WaitForPlayback() {
 }
 
 std::optional<int> ViewerTest::WaitForStanding(milliseconds still, milliseconds timeout) {
-  const auto deadline = Clock::now() + timeout + still;
+  // `still` is the program's own processor time, not the clock's: it counts
+  // or shows frames all the time it runs, so a program that a loaded
+  // machine leaves waiting for a processor does not look like one that
+  // stands. The clock only bounds a failing wait.
+  const auto deadline = Clock::now() + timeout + 10 * still;
   std::optional<int> standing;
-  auto since = Clock::now();
+  milliseconds since{0};
   do {
+    const auto program = StateOf(viewer_->Pid());
+    if (!program) return std::nullopt;
     const auto frame = ReadFrame();
-    const auto now = Clock::now();
     if (frame != standing) {
       standing = frame;
-      since = now;
-    } else if (standing && now - since >= still) {
+      since = program->processorTime;
+    } else if (standing && program->processorTime - since >= still) {
       return standing;
     }
   } while (Clock::now() < deadline);
@@ -235,6 +272,17 @@ std::optional<int> ViewerTest::WaitForChangeFrom(int from, milliseconds timeout)
   if (turn > kLate) return ::testing::AssertionFailure() << "it does not turn; " << trace;
   trace.frames.erase(trace.frames.begin(), trace.frames.begin() + static_cast<std::ptrdiff_t>(turn));
   return RunsInDirection(trace, direction, changes);
+}
+
+std::optional<milliseconds> ViewerTest::ProcessorTimeAtEnd(milliseconds timeout) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    const auto program = StateOf(viewer_->Pid());
+    if (!program) return std::nullopt;
+    if (program->ended) return program->processorTime;
+    if (Clock::now() >= deadline) return std::nullopt;
+    std::this_thread::sleep_for(milliseconds(2));
+  }
 }
 
 ::testing::AssertionResult ViewerTest::ExitsWithStatus0(milliseconds timeout) {

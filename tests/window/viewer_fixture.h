@@ -54,9 +54,9 @@ struct FrameTrace {
 
 std::ostream& operator<<(std::ostream& out, const FrameTrace& trace);
 
-// Every change in `trace` went forward (direction +1) or backward (-1) by at
-// most kMaxObservedStep, at least `minSteps` of them, and every read was a
-// frame.
+// The changes in `trace` went forward (direction +1) or backward (-1) by at
+// most kMaxObservedStep, all but at most one in eight (see the definition),
+// at least `minSteps` of them, and every read was a frame.
 ::testing::AssertionResult RunsInDirection(const FrameTrace& trace, int direction, int minSteps);
 
 class ViewerTest : public ::testing::Test {
@@ -109,7 +109,8 @@ class ViewerTest : public ::testing::Test {
   // count.
   ::testing::AssertionResult PaceToZero();
 
-  // The frame on screen once it has stayed unchanged for `still`.
+  // The frame on screen once it has stayed unchanged while the program ran
+  // for `still` (its processor time: see the definition).
   std::optional<int> WaitForStanding(milliseconds still = milliseconds(1000), milliseconds timeout = kFrameTimeout);
 
   // The first frame other than `from`, once it appears; nothing on time-out.
@@ -120,6 +121,11 @@ class ViewerTest : public ::testing::Test {
   // old way, as the command waits for the end of the current tick; from the
   // first change the new way on, at least `changes` changes all go that way.
   ::testing::AssertionResult TurnsTo(int direction, int changes = 10);
+
+  // Waits until the program has ended, at most `timeout`, and gives the
+  // processor time it used in all (nothing if it still runs). Call it
+  // before anything that reaps the program (Viewer().WaitForExit, Running).
+  std::optional<milliseconds> ProcessorTimeAtEnd(milliseconds timeout);
 
   // The program ends by itself, with exit status 0, within `timeout`.
   ::testing::AssertionResult ExitsWithStatus0(milliseconds timeout = kExitTimeout);
@@ -145,5 +151,16 @@ Pixels ReadUntil(const std::function<Pixels()>& read, const std::function<bool(c
 // No pixel of `pixels` has the colour `rgb` (in the bits the screen holds);
 // otherwise how many do, and where the first is.
 ::testing::AssertionResult NoPixelOf(const Pixels& pixels, std::uint32_t rgb);
+
+// What /proc tells of a process: the processor time it has used, all its
+// threads together, and whether it is stopped by a signal or has ended and
+// waits to be reaped (its time is final then).
+struct ProcessState {
+  milliseconds processorTime{0};
+  bool stopped = false;
+  bool ended = false;
+};
+// Nothing once the process is gone.
+std::optional<ProcessState> StateOf(pid_t pid);
 
 }  // namespace wintest

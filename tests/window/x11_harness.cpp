@@ -415,11 +415,36 @@ void XSession::PressAndRelease() {
   lastPress_ = Clock::now();
 }
 
-void XSession::Click() {
+void XSession::WaitForButtonsUp() {
+  // A window manager's click-to-focus grab freezes the pointer until it has
+  // dealt with the press; the release waits in the server meanwhile, while
+  // a pointer move made now would already place it: the program would get
+  // the release where the move goes, and no move at all.
+  const auto deadline = Clock::now() + std::chrono::milliseconds(5000);
+  for (;;) {
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    if ((mask & (Button1Mask | Button2Mask | Button3Mask)) == 0 || Clock::now() >= deadline) return;
+    Pause(std::chrono::milliseconds(2));
+  }
+}
+
+void XSession::AwaitClickSpacing() {
   const auto earliest = lastPress_ + kClickSpacing;
   const auto now = Clock::now();
   if (now < earliest) std::this_thread::sleep_until(earliest);
+}
+
+void XSession::Click() {
+  AwaitClickSpacing();
   PressAndRelease();
+  WaitForButtonsUp();
 }
 
 bool XSession::PointerFree(std::chrono::milliseconds timeout) {
@@ -438,9 +463,11 @@ bool XSession::PointerFree(std::chrono::milliseconds timeout) {
 }
 
 void XSession::DoubleClick() {
-  Click();
+  AwaitClickSpacing();
+  PressAndRelease();
   Pause(std::chrono::milliseconds(50));
   PressAndRelease();
+  WaitForButtonsUp();
 }
 
 WindowId XSession::MapCover(const Rect& area, std::uint32_t rgb) {

@@ -178,7 +178,12 @@ class XSession {
   struct SharedImage;
   struct KeyStroke;
 
+  // Waits, if needed, so that a click falls outside the double-click
+  // interval of the click before.
+  void AwaitClickSpacing();
   void PressAndRelease();
+  // Returns once the server has carried out the button releases sent.
+  void WaitForButtonsUp();
   KeyStroke StrokeFor(std::string_view keysym);
   void FakeKey(const KeyStroke& stroke, bool press);
   WindowId MapOneColour(const Rect& area, std::uint32_t rgb);
