@@ -1,14 +1,14 @@
 #include "forms/fake_runtime.h"
 
 #include <algorithm>
-#include <charconv>
 
 namespace forms::fake {
 
 FakeRuntime::FakeRuntime() {
-  holders_.reserve(kHolderCount);
+  pictures_.reserve(kHolderCount);
   for (int frame = 0; frame < kHolderCount; ++frame) {
-    holders_.push_back(std::make_shared<const FakePicture>(frame));
+    pictures_.push_back(std::make_shared<const FakePicture>(frame));
+    holders_.emplace("Image" + std::to_string(frame + 1), pictures_.back());
   }
 }
 
@@ -36,7 +36,7 @@ std::vector<int> FakeRuntime::ShownFrames() const {
 }
 
 PictureRef FakeRuntime::Holder(int number) const {
-  return holders_.at(static_cast<std::size_t>(number - 1));
+  return pictures_.at(static_cast<std::size_t>(number - 1));
 }
 
 int FakeRuntime::FrameOf(const Picture* picture) {
@@ -45,22 +45,15 @@ int FakeRuntime::FrameOf(const Picture* picture) {
 }
 
 PictureRef FakeRuntime::HolderPicture(std::string_view holderName) {
-  // Only the exact names "Image1" ... "Image24" name a holder.
-  constexpr std::string_view prefix = "Image";
-  int number = 0;
-  const std::string_view digits = holderName.substr(std::min(prefix.size(), holderName.size()));
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  const bool named = holderName.starts_with(prefix) && !digits.empty() && digits.front() != '0' &&
-                     error == std::errc{} && end == digits.data() + digits.size() && number >= 1 &&
-                     number <= kHolderCount;
-  PictureRef picture = named ? Holder(number) : nullptr;
+  const auto holder = holders_.find(holderName);
+  PictureRef picture = holder == holders_.end() ? nullptr : holder->second;
   calls_.push_back({Call::Kind::Holder, std::string(holderName), picture.get(), 0, {}});
   return picture;
 }
 
 bool FakeRuntime::ShowPicture(const PictureRef& picture) {
   calls_.push_back({Call::Kind::Show, {}, picture.get(), 0, {}});
-  const bool given = std::find(holders_.begin(), holders_.end(), picture) != holders_.end();
+  const bool given = std::find(pictures_.begin(), pictures_.end(), picture) != pictures_.end();
   if (failShow_ || picture == nullptr || !given) return false;
   shown_ = picture;
   return true;

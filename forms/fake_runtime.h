@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -107,7 +108,8 @@ class FakeRuntime final : public Runtime {
   void Dispatch(const InputEvent& event);
 
   FormEvents* form_ = nullptr;
-  std::vector<PictureRef> holders_;
+  std::vector<PictureRef> pictures_;  // frame by frame
+  std::map<std::string, PictureRef, std::less<>> holders_;
   std::map<int, std::vector<InputEvent>> script_;
   std::optional<int> stopAfterPass_;
   bool failShow_ = false;

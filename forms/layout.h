@@ -27,40 +27,32 @@ struct UserScale {
 struct ControlLayout {
   std::string_view name;
   ControlKind kind = ControlKind::PictureBox;
-  std::string_view container;  // empty: the form itself
-  int left = 0;                // twips
+  // Where a picture box lies, in twips. An image holder is never shown, so
+  // it has no place.
+  int left = 0;
   int top = 0;
   int width = 0;
   int height = 0;
   Align align = Align::None;
   // For a picture box, FixedSingle is the sunken 3D edge, 2 pixels wide.
   BorderStyle border = BorderStyle::None;
-  bool visible = true;
   std::optional<UserScale> scale;  // picture boxes only
-  std::string_view picture;        // embedded resource the control carries
+  std::string_view picture;        // embedded resource an image holder carries
 };
 
 struct FormLayout {
   std::string_view name;
   std::string_view caption;
   std::string_view icon;  // embedded resource
-  int clientLeft = 0;     // twips, inside the window frame
-  int clientTop = 0;
-  int clientWidth = 0;
+  int clientWidth = 0;    // twips
   int clientHeight = 0;
   BorderStyle border = BorderStyle::FixedSingle;
   bool controlBox = false;
   bool minButton = false;
   bool maxButton = false;
-  // In stored order; controls are found by name, never by position.
+  // In any order: the surface is the one picture box, and holders are found
+  // by name.
   std::span<const ControlLayout> controls;
-
-  const ControlLayout* Find(std::string_view controlName) const {
-    for (const ControlLayout& control : controls) {
-      if (control.name == controlName) return &control;
-    }
-    return nullptr;
-  }
 };
 
 }  // namespace forms

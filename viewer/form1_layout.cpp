@@ -11,15 +11,7 @@ using forms::ControlKind;
 using forms::ControlLayout;
 
 constexpr ControlLayout Holder(std::string_view name, std::string_view picture) {
-  return {.name = name,
-          .kind = ControlKind::Image,
-          .container = "Picture1",
-          .left = 0,
-          .top = 0,
-          .width = 15360,
-          .height = 11520,
-          .visible = false,
-          .picture = picture};
+  return {.name = name, .kind = ControlKind::Image, .picture = picture};
 }
 
 // In the order the layout was saved in; nothing depends on it, since every
@@ -64,8 +56,6 @@ constexpr forms::FormLayout kForm1{
     .name = "Form1",
     .caption = kForm1Caption,
     .icon = ":/h12-viewer.ico",
-    .clientLeft = 45,
-    .clientTop = 435,
     .clientWidth = 15270,
     .clientHeight = 11040,
     .border = BorderStyle::FixedSingle,

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QIcon>
+#include <string_view>
 
 #include "tests/qt/window_fixture.h"
+#include "viewer/form1_layout.h"
 
 namespace forms::qt::testing {
 namespace {
@@ -16,12 +18,9 @@ TEST_F(GeometryTest, ClientAreaIsFixedAt1018By736) {
   EXPECT_EQ(window.maximumSize(), QSize(1018, 736));
 }
 
-TEST_F(GeometryTest, CaptionIsExact) {
-  const QString caption = QStringLiteral(
-      "Krosp   H-12 EvenFiring   PerfectlyBalanced (as WankelRotaryEngine)           "
-      "Use: SpaceBar + - / * mouse , .      ESC to Quit");
-  ASSERT_EQ(caption.size(), 126);
-  EXPECT_EQ(window.windowTitle(), caption);
+TEST_F(GeometryTest, TitleIsTheWholeCaption) {
+  const std::string_view caption = viewer::kForm1Caption;
+  EXPECT_EQ(window.windowTitle(), QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
 TEST_F(GeometryTest, SurfaceCoversTheClientAreaAndRunsPastItsBottom) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "viewer_fixture.h"
@@ -17,6 +18,11 @@
 namespace wintest {
 namespace {
 
+// Written out here rather than taken from the program, so that a change to
+// the program's caption, or to how it reaches the desktop, shows here.
+constexpr std::string_view kCaption =
+    "Krosp   H-12 EvenFiring   PerfectlyBalanced (as WankelRotaryEngine)           "
+    "Use: SpaceBar + - / * mouse , .      ESC to Quit";
 static_assert(kCaption.size() == 126);
 
 using WindowTest = ViewerTest;

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "child_process.h"
@@ -21,9 +20,6 @@ namespace wintest {
 
 using std::chrono::milliseconds;
 
-inline constexpr std::string_view kCaption =
-    "Krosp   H-12 EvenFiring   PerfectlyBalanced (as WankelRotaryEngine)           "
-    "Use: SpaceBar + - / * mouse , .      ESC to Quit";
 inline constexpr int kClientWidth = 1018;
 inline constexpr int kClientHeight = 736;
 
