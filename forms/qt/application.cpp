@@ -111,8 +111,7 @@ int RunApplication(int argc, char** argv, const FormLayout& layout, const FormFa
 
   // The program takes no command line, so Qt sees none either.
   static std::string programName(kProgramName);
-  static char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : programName.data(),
-                           nullptr};
+  static char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : programName.data(), nullptr};
   static int qtArgc = 1;
   std::optional<StartupMessages> startup(std::in_place);
   QApplication application(qtArgc, qtArgv);

@@ -41,9 +41,7 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
 
 }  // namespace
 
-bool StartingOnX11() {
-  return qgetenv("QT_QPA_PLATFORM").startsWith("xcb");
-}
+bool StartingOnX11() { return qgetenv("QT_QPA_PLATFORM").startsWith("xcb"); }
 
 std::optional<std::string> DisplayProblem() {
   const char* display = std::getenv("DISPLAY");
