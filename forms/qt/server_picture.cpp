@@ -167,18 +167,20 @@ ServerPictures DecodeToServer(xcb_connection_t* connection, std::uint32_t window
               ? std::span(reinterpret_cast<const unsigned char*>(unpacked.constData()),
                           static_cast<std::size_t>(unpacked.size()))
               : std::span(resource.data(), static_cast<std::size_t>(resource.size()));
+      DecodeResult decoded = DecodeResult::SinkStopped;
       auto decodeInto = [&](const std::unique_ptr<PixmapSink>& sink) -> ServerPictureRef {
-        const bool decoded =
-            !data.empty() && DecodeJpegStrips(data, scale, keep.width(), keep.height(),
-                                              StripRows(keep.width()), *sink);
-        undecodable[i] = decoded ? 0 : 1;
+        decoded = DecodeJpegStrips(data, scale, keep.width(), keep.height(),
+                                   StripRows(keep.width()), *sink);
         // Where it did not, the sink goes with whatever it made.
-        return decoded ? sink->Finish() : nullptr;
+        return decoded == DecodeResult::Decoded ? sink->Finish() : nullptr;
       };
       if (shared) pictures[i] = decodeInto(MakeSharedMemorySink(connection, window, depth));
-      // Without shared memory, or where it failed, plain requests carry it.
-      if (!pictures[i])
+      // Without shared memory, or where it failed for this picture, plain
+      // requests carry it; a picture that does not decode is not tried again.
+      if (!pictures[i] && decoded != DecodeResult::NotAPicture) {
         pictures[i] = decodeInto(MakeRequestSink(connection, window, gc.id(), depth));
+      }
+      undecodable[i] = decoded == DecodeResult::NotAPicture ? 1 : 0;
       if (unpacked.isEmpty()) GiveBackPages(data);
     });
   }

@@ -32,10 +32,12 @@ std::span<const unsigned char> Bytes(const QByteArray& data) {
 // Collects the strips into one image and checks their order on the way.
 class ImageSink final : public StripSink {
  public:
+  // Refuses more after that many strips (0: refuses the size itself).
   explicit ImageSink(int stopAfterStrips = -1) : stopAfter_(stopAfterStrips) {}
 
   bool Begin(int width, int height) override {
     ++begins;
+    if (stopAfter_ == 0) return false;
     image = QImage(width, height, QImage::Format_RGB32);
     image.fill(Qt::magenta);
     return true;
@@ -83,7 +85,8 @@ TEST_P(JpegStripsTest, MatchesQtsDecodingOfTheKeptPart) {
   ASSERT_EQ(reference.size(), QSize(1024, 768));
 
   ImageSink sink;
-  ASSERT_TRUE(DecodeJpegStrips(Bytes(data), 1, c.maxWidth, c.maxHeight, c.stripRows, sink));
+  ASSERT_EQ(DecodeJpegStrips(Bytes(data), 1, c.maxWidth, c.maxHeight, c.stripRows, sink),
+            DecodeResult::Decoded);
   const QSize kept(std::min(1024, c.maxWidth), std::min(768, c.maxHeight));
   EXPECT_EQ(sink.begins, 1);
   EXPECT_EQ(sink.image.size(), kept);
@@ -147,7 +150,8 @@ TEST_P(ScaledStripsTest, MatchesASmoothScalingOfTheWholePicture) {
                                .scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
   ImageSink sink;
-  ASSERT_TRUE(DecodeJpegStrips(Bytes(data), c.scale, c.maxWidth, c.maxHeight, c.stripRows, sink));
+  ASSERT_EQ(DecodeJpegStrips(Bytes(data), c.scale, c.maxWidth, c.maxHeight, c.stripRows, sink),
+            DecodeResult::Decoded);
   const QSize kept(std::min(scaled.width(), c.maxWidth), std::min(scaled.height(), c.maxHeight));
   EXPECT_EQ(sink.begins, 1);
   ASSERT_EQ(sink.image.size(), kept);
@@ -222,8 +226,8 @@ TEST(JpegStripsErrors, FailsWithoutReachingTheSinkForWhatIsNoPicture) {
   for (const QByteArray& data : broken) {
     SCOPED_TRACE(data.size());
     ImageSink sink;
-    EXPECT_FALSE(DecodeJpegStrips(Bytes(data), 1, 1014, 734, 4, sink));
-    EXPECT_EQ(sink.strips, 0);
+    EXPECT_EQ(DecodeJpegStrips(Bytes(data), 1, 1014, 734, 4, sink), DecodeResult::NotAPicture);
+    EXPECT_EQ(sink.begins, 0);
   }
 }
 
@@ -232,15 +236,25 @@ TEST(JpegStripsErrors, TruncatedScanDataStillDecodesToTheEnd) {
   // decoder warns, pads the rest and carries on.
   const QByteArray data = FrameBytes(2).left(20000);
   ImageSink sink;
-  EXPECT_TRUE(DecodeJpegStrips(Bytes(data), 1, 1014, 734, 4, sink));
+  EXPECT_EQ(DecodeJpegStrips(Bytes(data), 1, 1014, 734, 4, sink), DecodeResult::Decoded);
   EXPECT_EQ(sink.nextRow, 734);
 }
 
+// A sink that stops is told apart from a picture that cannot be read: the
+// caller may try another way of keeping a good picture.
 TEST(JpegStripsErrors, SinkThatRefusesStopsTheDecoding) {
   const QByteArray data = FrameBytes(4);
-  ImageSink sink(/*stopAfterStrips=*/3);
-  EXPECT_FALSE(DecodeJpegStrips(Bytes(data), 1, 1014, 734, 4, sink));
-  EXPECT_EQ(sink.strips, 3);
+  // Straight from the decoder, and through the resampler.
+  for (const double scale : {1.0, 110.0 / 96}) {
+    for (const int stopAfter : {0, 3}) {
+      SCOPED_TRACE(::testing::Message() << "scale " << scale << ", stop after " << stopAfter);
+      ImageSink sink(stopAfter);
+      EXPECT_EQ(DecodeJpegStrips(Bytes(data), scale, 1014, 734, 4, sink),
+                DecodeResult::SinkStopped);
+      EXPECT_EQ(sink.begins, 1);
+      EXPECT_EQ(sink.strips, stopAfter);
+    }
+  }
 }
 
 }  // namespace

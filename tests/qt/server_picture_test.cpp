@@ -4,17 +4,20 @@
 #include "forms/qt/server_picture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <QSize>
 #include <QString>
 #include <algorithm>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -233,14 +236,39 @@ QString Frame(int number) {
   return QStringLiteral(":/frames/frame%1.jpg").arg(number, 2, 10, QLatin1Char('0'));
 }
 
+// Keeps the files of this process from growing (RLIMIT_FSIZE) while it
+// lives, memory files too: a picture then finds no room in shared memory.
+class FilesCannotGrow {
+ public:
+  FilesCannotGrow() : previousAction_(std::signal(SIGXFSZ, SIG_IGN)) {
+    getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit none = previous_;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~FilesCannotGrow() {
+    setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previousAction_);
+  }
+  FilesCannotGrow(const FilesCannotGrow&) = delete;
+  FilesCannotGrow& operator=(const FilesCannotGrow&) = delete;
+
+ private:
+  void (*previousAction_)(int);
+  rlimit previous_{};
+};
+
 struct DecodeCase {
   std::string name;
   std::vector<QString> resources;
-  double scale;
-  QSize keep;
   // One per resource; an invalid size where no picture is to be made.
   std::vector<QSize> sizes;
   std::string problem;
+  QSize keep = QSize(1014, 734);
+  double scale = 1;
+  // The depth asked for; 0 for the screen's.
+  std::uint8_t depth = 0;
+  bool filesCannotGrow = false;
 };
 
 void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
@@ -251,8 +279,12 @@ class DecodeToServerTest : public ServerPictureTest,
 TEST_P(DecodeToServerTest, MakesEachPictureOrNamesWhyNot) {
   const DecodeCase& c = GetParam();
   {
-    const ServerPictures made = DecodeToServer(server_->connection, server_->root, server_->depth,
-                                               c.scale, c.keep, c.resources);
+    std::optional<FilesCannotGrow> filesCannotGrow;
+    if (c.filesCannotGrow) filesCannotGrow.emplace();
+    const ServerPictures made =
+        DecodeToServer(server_->connection, server_->root, c.depth != 0 ? c.depth : server_->depth,
+                       c.scale, c.keep, c.resources);
+    filesCannotGrow.reset();
     EXPECT_EQ(made.problem, c.problem);
     ASSERT_EQ(made.pictures.size(), c.sizes.size());
     for (std::size_t i = 0; i < c.sizes.size(); ++i) {
@@ -268,25 +300,38 @@ TEST_P(DecodeToServerTest, MakesEachPictureOrNamesWhyNot) {
   ExpectNothingLeft();
 }
 
+const QSize kVisible(1014, 734);
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DecodeToServerTest,
     ::testing::Values(
-        DecodeCase{"WindowsVisiblePart",
-                   {Frame(0), Frame(1), Frame(2)},
-                   1,
-                   QSize(1014, 734),
-                   {QSize(1014, 734), QSize(1014, 734), QSize(1014, 734)},
-                   ""},
-        DecodeCase{
-            "WholeWhereTheKeepIsLarger", {Frame(3)}, 1, QSize(5000, 5000), {QSize(1024, 768)}, ""},
-        DecodeCase{
-            "ResampledAt110Dpi", {Frame(4)}, 110.0 / 96, QSize(1162, 841), {QSize(1162, 841)}, ""},
-        DecodeCase{"NotAPictureAmongFrames",
-                   {Frame(5), QStringLiteral(":/h12-viewer.ico"), Frame(6)},
-                   1,
-                   QSize(1014, 734),
-                   {QSize(1014, 734), QSize(), QSize(1014, 734)},
-                   "cannot decode the built-in picture :/h12-viewer.ico"}),
+        DecodeCase{.name = "WindowsVisiblePart",
+                   .resources = {Frame(0), Frame(1), Frame(2)},
+                   .sizes = {kVisible, kVisible, kVisible}},
+        DecodeCase{.name = "WholeWhereTheKeepIsLarger",
+                   .resources = {Frame(3)},
+                   .sizes = {QSize(1024, 768)},
+                   .keep = QSize(5000, 5000)},
+        DecodeCase{.name = "ResampledAt110Dpi",
+                   .resources = {Frame(4)},
+                   .sizes = {QSize(1162, 841)},
+                   .keep = QSize(1162, 841),
+                   .scale = 110.0 / 96},
+        // Each picture that shared memory cannot take goes in requests.
+        DecodeCase{.name = "InRequestsWhereSharedMemoryFails",
+                   .resources = {Frame(5), Frame(6)},
+                   .sizes = {kVisible, kVisible},
+                   .filesCannotGrow = true},
+        DecodeCase{.name = "NotAPictureAmongFrames",
+                   .resources = {Frame(7), QStringLiteral(":/h12-viewer.ico"), Frame(8)},
+                   .sizes = {kVisible, QSize(), kVisible},
+                   .problem = "cannot decode the built-in picture :/h12-viewer.ico"},
+        // No screen has pixmaps of 7 bits.
+        DecodeCase{.name = "NotKeptByTheServer",
+                   .resources = {Frame(9)},
+                   .sizes = {QSize()},
+                   .problem = "the X server cannot keep the built-in picture :/frames/frame09.jpg",
+                   .depth = 7}),
     [](const ::testing::TestParamInfo<DecodeCase>& param) { return param.param.name; });
 
 }  // namespace
