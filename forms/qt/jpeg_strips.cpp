@@ -114,6 +114,9 @@ DecodeResult DecodeOrJumpBack(std::span<const unsigned char> data, int eighths, 
 DecodeResult DecodeJpegStrips(std::span<const unsigned char> data, double scale, int maxWidth,
                               int maxHeight, int stripRows, StripSink& sink) {
   if (!(scale > 0 && scale < 1e6)) return DecodeResult::NotAPicture;
+  // No sink is handed a picture of no pixels.
+  maxWidth = std::max(1, maxWidth);
+  maxHeight = std::max(1, maxHeight);
   const double wanted = scale * kEighth;
   const int eighths = std::clamp(static_cast<int>(std::lround(wanted)), 1, kMostEighths);
   if (std::abs(wanted - eighths) < 1e-9) {

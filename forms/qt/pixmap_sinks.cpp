@@ -23,6 +23,14 @@ namespace {
 constexpr int kMaxRequestBytes = 16384;
 constexpr int kPutImageHeaderBytes = 24;
 
+// The X server makes no pixmap of no pixels, nor one wider or taller than
+// this; the requests carry each side in 16 bits.
+constexpr int kMaxPixmapSide = 32767;
+
+bool PixmapCanHave(int width, int height) {
+  return width >= 1 && height >= 1 && width <= kMaxPixmapSide && height <= kMaxPixmapSide;
+}
+
 // Whether the server carried out a checked request sent earlier. Its error,
 // if any, is taken off the connection's queue.
 bool Accepted(xcb_connection_t* connection, xcb_void_cookie_t request) {
@@ -78,6 +86,7 @@ class RequestSink final : public PixmapSink {
   RequestSink& operator=(const RequestSink&) = delete;
 
   bool Begin(int width, int height) override {
+    if (!PixmapCanHave(width, height)) return false;
     size_ = QSize(width, height);
     pixmap_ = OwnedPixmap(connection_, xcb_generate_id(connection_));
     requests_.push_back(xcb_create_pixmap_checked(connection_, depth_, pixmap_.id(), window_,
@@ -129,6 +138,7 @@ class SharedMemorySink final : public PixmapSink {
       : connection_(connection), window_(window), depth_(depth) {}
 
   bool Begin(int width, int height) override {
+    if (!PixmapCanHave(width, height)) return false;
     size_ = QSize(width, height);
     stride_ = static_cast<off_t>(width) * 4;
     file_ = OwnedFile(memfd_create("h12-picture", MFD_CLOEXEC));
@@ -180,7 +190,8 @@ class SharedMemorySink final : public PixmapSink {
 }  // namespace
 
 int StripRows(int width) {
-  return std::max(1, (kMaxRequestBytes - kPutImageHeaderBytes) / (width * 4));
+  constexpr int kPixelsPerRequest = (kMaxRequestBytes - kPutImageHeaderBytes) / 4;
+  return std::max(1, kPixelsPerRequest / std::max(1, width));
 }
 
 std::unique_ptr<PixmapSink> MakeRequestSink(xcb_connection_t* connection, std::uint32_t window,

@@ -13,6 +13,7 @@ struct xcb_connection_t;
 
 namespace forms::qt::x11 {
 
+// Begin refuses a size that no pixmap can have (none, or a side over 32767).
 // A sink owns what it has made in the server and this process until Finish
 // hands it over: one dropped unfinished, after a picture that did not
 // decode, say, leaves nothing behind.

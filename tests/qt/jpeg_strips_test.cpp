@@ -75,6 +75,8 @@ struct CropCase {
   int stripRows;
 };
 
+void PrintTo(const CropCase& c, std::ostream* out) { *out << c.name; }
+
 class JpegStripsTest : public ::testing::TestWithParam<CropCase> {};
 
 TEST_P(JpegStripsTest, MatchesQtsDecodingOfTheKeptPart) {
@@ -87,7 +89,8 @@ TEST_P(JpegStripsTest, MatchesQtsDecodingOfTheKeptPart) {
   ImageSink sink;
   ASSERT_EQ(DecodeJpegStrips(Bytes(data), 1, c.maxWidth, c.maxHeight, c.stripRows, sink),
             DecodeResult::Decoded);
-  const QSize kept(std::min(1024, c.maxWidth), std::min(768, c.maxHeight));
+  // One pixel at least, whatever is asked for.
+  const QSize kept(std::clamp(c.maxWidth, 1, 1024), std::clamp(c.maxHeight, 1, 768));
   EXPECT_EQ(sink.begins, 1);
   EXPECT_EQ(sink.image.size(), kept);
   EXPECT_EQ(sink.nextRow, kept.height()) << "every row delivered";
@@ -102,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CropCase{"ExactSize", 23, 1024, 768, 16},
                       CropCase{"OneRowPerStrip", 7, 1014, 9, 1},
                       CropCase{"StripTallerThanWhatIsKept", 3, 100, 5, 64},
-                      CropCase{"OneColumn", 5, 1, 768, 7}),
+                      CropCase{"OneColumn", 5, 1, 768, 7},
+                      CropCase{"NoColumnsAskedForKeepsOne", 6, 0, 768, 7},
+                      CropCase{"NothingAskedForKeepsOnePixel", 8, -5, 0, 4}),
     [](const ::testing::TestParamInfo<CropCase>& param) { return param.param.name; });
 
 // The largest mean difference per channel over any tile of 16 x 16 pixels
@@ -212,6 +217,33 @@ TEST(StripResampler, KeepsALinearRampWithPixelCentresLinedUp) {
       }
     }
     EXPECT_EQ(off, 0) << "pixels off the ramp";
+  }
+}
+
+// However small the picture, the factor or the part asked for, what goes
+// on has a pixel at least: a sink is never handed a picture of none.
+TEST(StripResampler, KeepsAtLeastOnePixel) {
+  struct Case {
+    double factor;
+    QSize limit;
+    QSize in;
+    QSize out;
+  };
+  for (const Case& c : {Case{0.4, QSize(1000, 1000), QSize(1, 1), QSize(1, 1)},
+                        Case{0.3, QSize(1000, 1000), QSize(9, 1), QSize(3, 1)},
+                        Case{1.5, QSize(0, 0), QSize(4, 4), QSize(1, 1)},
+                        Case{2.0, QSize(3, -1), QSize(4, 4), QSize(3, 1)}}) {
+    SCOPED_TRACE(::testing::Message() << "factor " << c.factor << ", limit " << c.limit.width()
+                                      << "x" << c.limit.height());
+    const std::vector<std::uint32_t> in(static_cast<std::size_t>(c.in.width() * c.in.height()),
+                                        qRgb(10, 120, 230));
+    ImageSink sink;
+    StripResampler resampler(sink, c.factor, c.limit.width(), c.limit.height(), 4);
+    ASSERT_TRUE(resampler.Begin(c.in.width(), c.in.height()));
+    ASSERT_TRUE(resampler.Rows(in.data(), 0, c.in.height()));
+    EXPECT_EQ(sink.image.size(), c.out);
+    EXPECT_EQ(sink.nextRow, c.out.height()) << "every row delivered";
+    EXPECT_EQ(sink.image.pixel(0, 0), qRgb(10, 120, 230));
   }
 }
 

@@ -220,6 +220,16 @@ TEST_P(PixmapSinkTest, PictureTheServerRefusesLeavesNothingBehind) {
   ExpectNothingLeft();
 }
 
+TEST_P(PixmapSinkTest, RefusesSizesNoPixmapCanHave) {
+  // 16-bit sizes in the requests: 65537 would have gone as 1.
+  for (const QSize size :
+       {QSize(0, 5), QSize(5, 0), QSize(-1, 5), QSize(32768, 1), QSize(1, 65537)}) {
+    SCOPED_TRACE(::testing::Message() << size.width() << "x" << size.height());
+    EXPECT_FALSE(MakeSink()->Begin(size.width(), size.height()));
+  }
+  ExpectNothingLeft();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sinks, PixmapSinkTest,
     ::testing::Values(SinkCase{"Requests",
@@ -312,6 +322,20 @@ INSTANTIATE_TEST_SUITE_P(
                    .resources = {Frame(3)},
                    .sizes = {QSize(1024, 768)},
                    .keep = QSize(5000, 5000)},
+        // Where none of a picture can be seen, one pixel stands for it.
+        DecodeCase{.name = "KeepOfNoPixels",
+                   .resources = {Frame(10), Frame(11)},
+                   .sizes = {QSize(1, 1), QSize(1, 1)},
+                   .keep = QSize(0, 0)},
+        DecodeCase{.name = "KeepOfNoColumns",
+                   .resources = {Frame(12)},
+                   .sizes = {QSize(1, 734)},
+                   .keep = QSize(0, 734)},
+        DecodeCase{.name = "KeepOfNoRowsResampled",
+                   .resources = {Frame(13)},
+                   .sizes = {QSize(1162, 1)},
+                   .keep = QSize(1162, -3),
+                   .scale = 110.0 / 96},
         DecodeCase{.name = "ResampledAt110Dpi",
                    .resources = {Frame(4)},
                    .sizes = {QSize(1162, 841)},
