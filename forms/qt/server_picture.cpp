@@ -6,7 +6,6 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
-#include <QByteArray>
 #include <QResource>
 #include <bit>
 #include <cstdint>
@@ -43,7 +42,7 @@ int BitsPerPixel(const xcb_setup_t* setup, std::uint8_t depth) {
   return 0;
 }
 
-// A compressed picture is read once. Its whole pages go back to the system
+// A picture's JPEG data is read once. Its whole pages go back to the system
 // once it is decoded: the kernel reclaims them as under memory pressure, so
 // the bytes stay what they were and would simply be read in again.
 void GiveBackPages(std::span<const unsigned char> data) {
@@ -150,23 +149,21 @@ ServerPictures DecodeToServer(xcb_connection_t* connection, std::uint32_t window
   const bool shared = SharedMemoryUsable(connection);
   std::vector<ServerPictureRef> pictures(resources.size());
   // Bytes, not bits: neighbouring entries are written by different threads.
-  std::vector<unsigned char> undecodable(resources.size(), 0);
+  enum class Trouble : unsigned char { None, StoredCompressed, NotAPicture };
+  std::vector<Trouble> troubles(resources.size(), Trouble::None);
   {
     // For the strips that go in requests; freed once every picture is in.
     const OwnedGc gc(connection, xcb_generate_id(connection));
     xcb_create_gc(connection, gc.id(), window, 0, nullptr);
     ForEachInParallel(resources.size(), [&](std::size_t i) {
       const QResource resource(resources[i]);
-      // Stored as is, the picture is read where it lies in the program.
-      const QByteArray unpacked =
-          resource.isValid() && resource.compressionAlgorithm() != QResource::NoCompression
-              ? resource.uncompressedData()
-              : QByteArray();
-      const std::span<const unsigned char> data =
-          !unpacked.isEmpty()
-              ? std::span(reinterpret_cast<const unsigned char*>(unpacked.constData()),
-                          static_cast<std::size_t>(unpacked.size()))
-              : std::span(resource.data(), static_cast<std::size_t>(resource.size()));
+      // Read where it lies in the program, so it must lie there as it is;
+      // the build stores the pictures uncompressed.
+      if (resource.compressionAlgorithm() != QResource::NoCompression) {
+        troubles[i] = Trouble::StoredCompressed;
+        return;
+      }
+      const std::span data(resource.data(), static_cast<std::size_t>(resource.size()));
       DecodeResult decoded = DecodeResult::SinkStopped;
       auto decodeInto = [&](const std::unique_ptr<PixmapSink>& sink) -> ServerPictureRef {
         decoded = DecodeJpegStrips(data, scale, keep.width(), keep.height(),
@@ -180,8 +177,8 @@ ServerPictures DecodeToServer(xcb_connection_t* connection, std::uint32_t window
       if (!pictures[i] && decoded != DecodeResult::NotAPicture) {
         pictures[i] = decodeInto(MakeRequestSink(connection, window, gc.id(), depth));
       }
-      undecodable[i] = decoded == DecodeResult::NotAPicture ? 1 : 0;
-      if (unpacked.isEmpty()) GiveBackPages(data);
+      if (decoded == DecodeResult::NotAPicture) troubles[i] = Trouble::NotAPicture;
+      GiveBackPages(data);
     });
   }
   xcb_flush(connection);
@@ -192,10 +189,13 @@ ServerPictures DecodeToServer(xcb_connection_t* connection, std::uint32_t window
     problem = "lost the connection to the X server while storing the pictures";
   }
   for (std::size_t i = 0; i < resources.size() && problem.empty(); ++i) {
-    if (undecodable[i] != 0) {
-      problem = "cannot decode the built-in picture " + resources[i].toStdString();
+    const std::string name = resources[i].toStdString();
+    if (troubles[i] == Trouble::StoredCompressed) {
+      problem = "the built-in picture " + name + " is stored compressed";
+    } else if (troubles[i] == Trouble::NotAPicture) {
+      problem = "cannot decode the built-in picture " + name;
     } else if (!pictures[i]) {
-      problem = "the X server cannot keep the built-in picture " + resources[i].toStdString();
+      problem = "the X server cannot keep the built-in picture " + name;
     }
   }
   return {std::move(pictures), std::move(problem)};

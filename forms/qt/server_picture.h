@@ -52,8 +52,10 @@ struct ServerPictures {
 
 // Decodes each embedded JPEG picture, enlarged or reduced by `scale`,
 // straight into a new pixmap for the screen and depth of `window`, keeping
-// only its top-left part of at most `keep` pixels. Spreads the work over the
-// processor's cores; each decoder holds a few rows at a time.
+// only its top-left part of at most `keep` pixels (one at least). Spreads
+// the work over the processor's cores; each decoder holds a few rows at a
+// time, and reads the picture where it lies in the program: a resource
+// stored compressed is refused.
 ServerPictures DecodeToServer(xcb_connection_t* connection, std::uint32_t window,
                               std::uint8_t depth, double scale, QSize keep,
                               std::span<const QString> resources);

@@ -8,6 +8,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <QResource>
 #include <QSize>
 #include <QString>
 #include <algorithm>
@@ -288,6 +289,12 @@ class DecodeToServerTest : public ServerPictureTest,
 
 TEST_P(DecodeToServerTest, MakesEachPictureOrNamesWhyNot) {
   const DecodeCase& c = GetParam();
+  for (const QString& resource : c.resources) {
+    if (resource.startsWith(QLatin1String(":/compressed/"))) {
+      ASSERT_NE(QResource(resource).compressionAlgorithm(), QResource::NoCompression)
+          << "rcc stored " << resource.toStdString() << " as it is";
+    }
+  }
   {
     std::optional<FilesCannotGrow> filesCannotGrow;
     if (c.filesCannotGrow) filesCannotGrow.emplace();
@@ -350,6 +357,11 @@ INSTANTIATE_TEST_SUITE_P(
                    .resources = {Frame(7), QStringLiteral(":/h12-viewer.ico"), Frame(8)},
                    .sizes = {kVisible, QSize(), kVisible},
                    .problem = "cannot decode the built-in picture :/h12-viewer.ico"},
+        // Decoding what rcc packed would read garbage.
+        DecodeCase{.name = "StoredCompressed",
+                   .resources = {Frame(14), QStringLiteral(":/compressed/frame00.jpg")},
+                   .sizes = {kVisible, QSize()},
+                   .problem = "the built-in picture :/compressed/frame00.jpg is stored compressed"},
         // No screen has pixmaps of 7 bits.
         DecodeCase{.name = "NotKeptByTheServer",
                    .resources = {Frame(9)},
