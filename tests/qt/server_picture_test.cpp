@@ -1,8 +1,6 @@
 // The frames' way into the X server, on a server of the test's own: every
 // pixmap, graphics context and shared-memory segment made on the way is
 // freed with what owns it, whichever way a picture ends.
-#include "forms/qt/server_picture.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <xcb/shm.h>
@@ -24,11 +22,19 @@
 #include <vector>
 
 #include "forms/qt/pixmap_sinks.h"
+#include "forms/qt/server_picture.h"
 
 namespace forms::qt::x11::testing {
 namespace {
 
 struct Server {
+  Server() = default;
+  ~Server() {
+    if (connection != nullptr) xcb_disconnect(connection);
+  }
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
   xcb_connection_t* connection = nullptr;
   xcb_window_t root = 0;
   std::uint8_t depth = 0;
