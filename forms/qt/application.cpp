@@ -15,7 +15,7 @@
 #include "forms/qt/form_window.h"
 #include "forms/qt/picture_surface.h"
 #include "forms/qt/qt_runtime.h"
-#include "forms/qt/x11_hints.h"
+#include "forms/qt/x11_display.h"
 
 namespace forms::qt {
 namespace {
@@ -110,8 +110,8 @@ int RunApplication(int argc, char** argv, const FormLayout& layout, const FormFa
   std::signal(SIGPIPE, SIG_IGN);
 
   // The program takes no command line, so Qt sees none either.
-  static char programName[] = "h12-viewer";
-  static char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : programName, nullptr};
+  static std::string programName(kProgramName);
+  static char* qtArgv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : programName.data(), nullptr};
   static int qtArgc = 1;
   std::optional<StartupMessages> startup(std::in_place);
   QApplication application(qtArgc, qtArgv);

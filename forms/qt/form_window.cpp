@@ -10,7 +10,7 @@
 #include "forms/qt/picture_surface.h"
 #include "forms/qt/server_drawing.h"
 #include "forms/qt/server_picture.h"
-#include "forms/qt/x11_hints.h"
+#include "forms/qt/x11_display.h"
 
 namespace forms::qt {
 namespace {

@@ -39,23 +39,24 @@ constexpr int kMostEighths = 16;
 
 // Everything between setjmp and the end of decoding is plain C data, so the
 // jump back skips no destructor.
-bool Decode(jpeg_decompress_struct& info, std::span<const unsigned char> data, int eighths,
-            int maxWidth, int maxHeight, int stripRows, StripSink& sink) {
+DecodeResult Decode(jpeg_decompress_struct& info, std::span<const unsigned char> data, int eighths,
+                    int maxWidth, int maxHeight, int stripRows, StripSink& sink) {
   jpeg_mem_src(&info, data.data(), static_cast<unsigned long>(data.size()));
-  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return false;
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return DecodeResult::NotAPicture;
   info.out_color_space = kHostRgb32;
   // The inverse transform itself makes the picture that size: no pass over
   // the pixels afterwards, and at 8/8 the very pixels of a plain decoding.
   info.scale_num = static_cast<unsigned int>(eighths);
   info.scale_denom = kEighth;
   jpeg_start_decompress(&info);
-  if (info.output_components != 4) return false;
+  if (info.output_components != 4) return DecodeResult::NotAPicture;
 
   const int fullWidth = static_cast<int>(info.output_width);
   const int width = std::min(fullWidth, maxWidth);
   const int height = std::min(static_cast<int>(info.output_height), maxHeight);
   const int rows = std::max(1, std::min(stripRows, height));
-  if (width <= 0 || height <= 0 || !sink.Begin(width, height)) return false;
+  if (width <= 0 || height <= 0) return DecodeResult::NotAPicture;
+  if (!sink.Begin(width, height)) return DecodeResult::SinkStopped;
 
   // Freed with the decompressor, by either way out of here.
   const auto fullStride = static_cast<std::size_t>(fullWidth) * 4U;
@@ -81,36 +82,41 @@ bool Decode(jpeg_decompress_struct& info, std::span<const unsigned char> data, i
       }
     }
     // The pool hands out blocks aligned for any type.
-    if (!sink.Rows(reinterpret_cast<const std::uint32_t*>(strip), first, wanted)) return false;
+    if (!sink.Rows(reinterpret_cast<const std::uint32_t*>(strip), first, wanted)) {
+      return DecodeResult::SinkStopped;
+    }
     first += wanted;
   }
   // The rest of the picture is not needed.
   jpeg_abort_decompress(&info);
-  return true;
+  return DecodeResult::Decoded;
 }
 
-// Where libjpeg's error exit jumps back to; it returns false then.
-bool DecodeOrJumpBack(std::span<const unsigned char> data, int eighths, int maxWidth,
-                      int maxHeight, int stripRows, StripSink& sink) {
+// Where libjpeg's error exit jumps back to: the data is no picture it reads.
+DecodeResult DecodeOrJumpBack(std::span<const unsigned char> data, int eighths, int maxWidth,
+                              int maxHeight, int stripRows, StripSink& sink) {
   jpeg_decompress_struct info{};
   ErrorManager errors{};
   info.err = jpeg_std_error(&errors.base);
   errors.base.error_exit = JumpOut;
   errors.base.output_message = Silent;
   jpeg_create_decompress(&info);
-  volatile bool decoded = false;
+  volatile DecodeResult result = DecodeResult::NotAPicture;
   if (setjmp(errors.jump) == 0) {
-    decoded = Decode(info, data, eighths, maxWidth, maxHeight, stripRows, sink);
+    result = Decode(info, data, eighths, maxWidth, maxHeight, stripRows, sink);
   }
   jpeg_destroy_decompress(&info);
-  return decoded;
+  return result;
 }
 
 }  // namespace
 
-bool DecodeJpegStrips(std::span<const unsigned char> data, double scale, int maxWidth,
-                      int maxHeight, int stripRows, StripSink& sink) {
-  if (!(scale > 0 && scale < 1e6)) return false;
+DecodeResult DecodeJpegStrips(std::span<const unsigned char> data, double scale, int maxWidth,
+                              int maxHeight, int stripRows, StripSink& sink) {
+  if (!(scale > 0 && scale < 1e6)) return DecodeResult::NotAPicture;
+  // No sink is handed a picture of no pixels.
+  maxWidth = std::max(1, maxWidth);
+  maxHeight = std::max(1, maxHeight);
   const double wanted = scale * kEighth;
   const int eighths = std::clamp(static_cast<int>(std::lround(wanted)), 1, kMostEighths);
   if (std::abs(wanted - eighths) < 1e-9) {

@@ -1,5 +1,7 @@
 #include "forms/qt/qt_runtime.h"
 
+#include <xcb/xcb.h>
+
 #include <QAbstractEventDispatcher>
 #include <QMessageBox>
 #include <cstdio>
@@ -7,7 +9,7 @@
 
 #include "forms/qt/form_window.h"
 #include "forms/qt/picture_surface.h"
-#include "forms/qt/x11_hints.h"
+#include "forms/qt/x11_display.h"
 
 namespace forms::qt {
 namespace {
@@ -50,7 +52,9 @@ void QtRuntime::DoEvents() {
     if (!dispatcher_->processEvents(QEventLoop::AllEvents)) break;
   }
   window_.surface().PaintPending();
-  x11::Flush(x11_);
+  // What the pass left buffered goes out now: the program may count for a
+  // long while before its next pass.
+  if (x11_ != nullptr) xcb_flush(x11_);
 }
 
 void QtRuntime::End() { ExitNow(EXIT_SUCCESS); }

@@ -14,8 +14,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "forms/qt/server_resources.h"
 #include "forms/runtime.h"
 
 struct xcb_connection_t;
@@ -24,19 +26,14 @@ namespace forms::qt::x11 {
 
 class ServerPicture final : public Picture {
  public:
-  ServerPicture(xcb_connection_t* connection, std::uint32_t pixmap, QSize size)
-      : connection_(connection), pixmap_(pixmap), size_(size) {}
-  ~ServerPicture() override;
-  ServerPicture(const ServerPicture&) = delete;
-  ServerPicture& operator=(const ServerPicture&) = delete;
+  ServerPicture(OwnedPixmap pixmap, QSize size) : pixmap_(std::move(pixmap)), size_(size) {}
 
-  std::uint32_t pixmap() const { return pixmap_; }
+  std::uint32_t pixmap() const { return pixmap_.id(); }
   // What the pixmap holds: the picture's top-left part that can be seen.
   QSize size() const { return size_; }
 
  private:
-  xcb_connection_t* connection_;
-  std::uint32_t pixmap_;
+  OwnedPixmap pixmap_;
   QSize size_;
 };
 
@@ -55,8 +52,10 @@ struct ServerPictures {
 
 // Decodes each embedded JPEG picture, enlarged or reduced by `scale`,
 // straight into a new pixmap for the screen and depth of `window`, keeping
-// only its top-left part of at most `keep` pixels. Spreads the work over the
-// processor's cores; each decoder holds a few rows at a time.
+// only its top-left part of at most `keep` pixels (one at least). Spreads
+// the work over the processor's cores; each decoder holds a few rows at a
+// time, and reads the picture where it lies in the program: a resource
+// stored compressed is refused.
 ServerPictures DecodeToServer(xcb_connection_t* connection, std::uint32_t window,
                               std::uint8_t depth, double scale, QSize keep,
                               std::span<const QString> resources);
@@ -67,9 +66,6 @@ class ServerCanvas {
   // `background` (0xRRGGBB) is what Fill paints with.
   ServerCanvas(xcb_connection_t* connection, std::uint32_t window, std::uint8_t depth,
                std::uint32_t background);
-  ~ServerCanvas();
-  ServerCanvas(const ServerCanvas&) = delete;
-  ServerCanvas& operator=(const ServerCanvas&) = delete;
 
   // The source part of a picture, copied inside the server to `to`.
   void Copy(const ServerPicture& picture, const QRect& source, QPoint to);
@@ -86,7 +82,7 @@ class ServerCanvas {
   xcb_connection_t* connection_;
   std::uint32_t window_;
   std::uint8_t depth_;
-  std::uint32_t gc_;
+  OwnedGc gc_;
 };
 
 }  // namespace forms::qt::x11

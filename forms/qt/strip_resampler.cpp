@@ -13,7 +13,11 @@ constexpr std::uint32_t kOne = 256;  // weights are 256ths
 
 StripResampler::StripResampler(StripSink& next, double factor, int width, int height,
                                int stripRows)
-    : next_(next), factor_(factor), width_(width), height_(height), stripRows_(std::max(1, stripRows)) {}
+    : next_(next),
+      factor_(factor),
+      width_(std::max(1, width)),
+      height_(std::max(1, height)),
+      stripRows_(std::max(1, stripRows)) {}
 
 StripResampler::Tap StripResampler::TapFor(int index, int sourceSize) const {
   // Pixel centres line up: the centre of outgoing pixel i lies at
@@ -38,10 +42,10 @@ int StripResampler::Needed(int size) const {
 
 bool StripResampler::Begin(int width, int height) {
   if (width <= 0 || height <= 0) return false;
-  // The outgoing picture ends where the resized one does.
-  width_ = std::min(width_, static_cast<int>(std::lround(width * factor_)));
-  height_ = std::min(height_, static_cast<int>(std::lround(height * factor_)));
-  if (width_ <= 0 || height_ <= 0) return false;
+  // The outgoing picture ends where the resized one does, which keeps at
+  // least one pixel of a picture reduced to less.
+  width_ = std::min(width_, std::max(1, static_cast<int>(std::lround(width * factor_))));
+  height_ = std::min(height_, std::max(1, static_cast<int>(std::lround(height * factor_))));
   sourceWidth_ = width;
   sourceHeight_ = height;
   columns_.clear();

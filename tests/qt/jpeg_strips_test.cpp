@@ -32,10 +32,12 @@ std::span<const unsigned char> Bytes(const QByteArray& data) {
 // Collects the strips into one image and checks their order on the way.
 class ImageSink final : public StripSink {
  public:
+  // Refuses more after that many strips (0: refuses the size itself).
   explicit ImageSink(int stopAfterStrips = -1) : stopAfter_(stopAfterStrips) {}
 
   bool Begin(int width, int height) override {
     ++begins;
+    if (stopAfter_ == 0) return false;
     image = QImage(width, height, QImage::Format_RGB32);
     image.fill(Qt::magenta);
     return true;
@@ -73,6 +75,8 @@ struct CropCase {
   int stripRows;
 };
 
+void PrintTo(const CropCase& c, std::ostream* out) { *out << c.name; }
+
 class JpegStripsTest : public ::testing::TestWithParam<CropCase> {};
 
 TEST_P(JpegStripsTest, MatchesQtsDecodingOfTheKeptPart) {
@@ -83,8 +87,10 @@ TEST_P(JpegStripsTest, MatchesQtsDecodingOfTheKeptPart) {
   ASSERT_EQ(reference.size(), QSize(1024, 768));
 
   ImageSink sink;
-  ASSERT_TRUE(DecodeJpegStrips(Bytes(data), 1, c.maxWidth, c.maxHeight, c.stripRows, sink));
-  const QSize kept(std::min(1024, c.maxWidth), std::min(768, c.maxHeight));
+  ASSERT_EQ(DecodeJpegStrips(Bytes(data), 1, c.maxWidth, c.maxHeight, c.stripRows, sink),
+            DecodeResult::Decoded);
+  // One pixel at least, whatever is asked for.
+  const QSize kept(std::clamp(c.maxWidth, 1, 1024), std::clamp(c.maxHeight, 1, 768));
   EXPECT_EQ(sink.begins, 1);
   EXPECT_EQ(sink.image.size(), kept);
   EXPECT_EQ(sink.nextRow, kept.height()) << "every row delivered";
@@ -99,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CropCase{"ExactSize", 23, 1024, 768, 16},
                       CropCase{"OneRowPerStrip", 7, 1014, 9, 1},
                       CropCase{"StripTallerThanWhatIsKept", 3, 100, 5, 64},
-                      CropCase{"OneColumn", 5, 1, 768, 7}),
+                      CropCase{"OneColumn", 5, 1, 768, 7},
+                      CropCase{"NoColumnsAskedForKeepsOne", 6, 0, 768, 7},
+                      CropCase{"NothingAskedForKeepsOnePixel", 8, -5, 0, 4}),
     [](const ::testing::TestParamInfo<CropCase>& param) { return param.param.name; });
 
 // The largest mean difference per channel over any tile of 16 x 16 pixels
@@ -147,7 +155,8 @@ TEST_P(ScaledStripsTest, MatchesASmoothScalingOfTheWholePicture) {
                                .scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 
   ImageSink sink;
-  ASSERT_TRUE(DecodeJpegStrips(Bytes(data), c.scale, c.maxWidth, c.maxHeight, c.stripRows, sink));
+  ASSERT_EQ(DecodeJpegStrips(Bytes(data), c.scale, c.maxWidth, c.maxHeight, c.stripRows, sink),
+            DecodeResult::Decoded);
   const QSize kept(std::min(scaled.width(), c.maxWidth), std::min(scaled.height(), c.maxHeight));
   EXPECT_EQ(sink.begins, 1);
   ASSERT_EQ(sink.image.size(), kept);
@@ -211,6 +220,33 @@ TEST(StripResampler, KeepsALinearRampWithPixelCentresLinedUp) {
   }
 }
 
+// However small the picture, the factor or the part asked for, what goes
+// on has a pixel at least: a sink is never handed a picture of none.
+TEST(StripResampler, KeepsAtLeastOnePixel) {
+  struct Case {
+    double factor;
+    QSize limit;
+    QSize in;
+    QSize out;
+  };
+  for (const Case& c : {Case{0.4, QSize(1000, 1000), QSize(1, 1), QSize(1, 1)},
+                        Case{0.3, QSize(1000, 1000), QSize(9, 1), QSize(3, 1)},
+                        Case{1.5, QSize(0, 0), QSize(4, 4), QSize(1, 1)},
+                        Case{2.0, QSize(3, -1), QSize(4, 4), QSize(3, 1)}}) {
+    SCOPED_TRACE(::testing::Message() << "factor " << c.factor << ", limit " << c.limit.width()
+                                      << "x" << c.limit.height());
+    const std::vector<std::uint32_t> in(static_cast<std::size_t>(c.in.width() * c.in.height()),
+                                        qRgb(10, 120, 230));
+    ImageSink sink;
+    StripResampler resampler(sink, c.factor, c.limit.width(), c.limit.height(), 4);
+    ASSERT_TRUE(resampler.Begin(c.in.width(), c.in.height()));
+    ASSERT_TRUE(resampler.Rows(in.data(), 0, c.in.height()));
+    EXPECT_EQ(sink.image.size(), c.out);
+    EXPECT_EQ(sink.nextRow, c.out.height()) << "every row delivered";
+    EXPECT_EQ(sink.image.pixel(0, 0), qRgb(10, 120, 230));
+  }
+}
+
 TEST(JpegStripsErrors, FailsWithoutReachingTheSinkForWhatIsNoPicture) {
   const QByteArray whole = FrameBytes(1);
   const std::vector<QByteArray> broken = {
@@ -222,8 +258,8 @@ TEST(JpegStripsErrors, FailsWithoutReachingTheSinkForWhatIsNoPicture) {
   for (const QByteArray& data : broken) {
     SCOPED_TRACE(data.size());
     ImageSink sink;
-    EXPECT_FALSE(DecodeJpegStrips(Bytes(data), 1, 1014, 734, 4, sink));
-    EXPECT_EQ(sink.strips, 0);
+    EXPECT_EQ(DecodeJpegStrips(Bytes(data), 1, 1014, 734, 4, sink), DecodeResult::NotAPicture);
+    EXPECT_EQ(sink.begins, 0);
   }
 }
 
@@ -232,15 +268,25 @@ TEST(JpegStripsErrors, TruncatedScanDataStillDecodesToTheEnd) {
   // decoder warns, pads the rest and carries on.
   const QByteArray data = FrameBytes(2).left(20000);
   ImageSink sink;
-  EXPECT_TRUE(DecodeJpegStrips(Bytes(data), 1, 1014, 734, 4, sink));
+  EXPECT_EQ(DecodeJpegStrips(Bytes(data), 1, 1014, 734, 4, sink), DecodeResult::Decoded);
   EXPECT_EQ(sink.nextRow, 734);
 }
 
+// A sink that stops is told apart from a picture that cannot be read: the
+// caller may try another way of keeping a good picture.
 TEST(JpegStripsErrors, SinkThatRefusesStopsTheDecoding) {
   const QByteArray data = FrameBytes(4);
-  ImageSink sink(/*stopAfterStrips=*/3);
-  EXPECT_FALSE(DecodeJpegStrips(Bytes(data), 1, 1014, 734, 4, sink));
-  EXPECT_EQ(sink.strips, 3);
+  // Straight from the decoder, and through the resampler.
+  for (const double scale : {1.0, 110.0 / 96}) {
+    for (const int stopAfter : {0, 3}) {
+      SCOPED_TRACE(::testing::Message() << "scale " << scale << ", stop after " << stopAfter);
+      ImageSink sink(stopAfter);
+      EXPECT_EQ(DecodeJpegStrips(Bytes(data), scale, 1014, 734, 4, sink),
+                DecodeResult::SinkStopped);
+      EXPECT_EQ(sink.begins, 1);
+      EXPECT_EQ(sink.strips, stopAfter);
+    }
+  }
 }
 
 }  // namespace

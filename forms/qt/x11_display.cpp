@@ -1,4 +1,4 @@
-#include "forms/qt/x11_hints.h"
+#include "forms/qt/x11_display.h"
 
 #include <xcb/xcb.h>
 
@@ -41,10 +41,7 @@ xcb_atom_t InternAtom(xcb_connection_t* connection, const char* name) {
 
 }  // namespace
 
-bool StartingOnX11() {
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  return platform.isEmpty() || platform.startsWith("xcb");
-}
+bool StartingOnX11() { return qgetenv("QT_QPA_PLATFORM").startsWith("xcb"); }
 
 std::optional<std::string> DisplayProblem() {
   const char* display = std::getenv("DISPLAY");
@@ -86,10 +83,6 @@ void SetFrameHints(xcb_connection_t* connection, WId window, const FormLayout& l
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window),
                       property, property, 32, hints.size(), hints.data());
   xcb_flush(connection);
-}
-
-void Flush(xcb_connection_t* connection) {
-  if (connection != nullptr) xcb_flush(connection);
 }
 
 }  // namespace forms::qt::x11

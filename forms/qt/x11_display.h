@@ -1,4 +1,6 @@
-// Everything the runtime says to the X server itself, past what Qt does.
+// The X display past what Qt does with it: whether one can be reached before
+// Qt tries, Qt's own connection to it, and the window-manager hints on the
+// form's window. The frames' way into the server is server_picture.h's.
 #pragma once
 
 #include <QtGui/qwindowdefs.h>
@@ -12,7 +14,7 @@ struct xcb_connection_t;
 
 namespace forms::qt::x11 {
 
-// Whether Qt is about to start on the X11 platform (the default here).
+// Whether Qt is set to start on the X11 platform (QT_QPA_PLATFORM).
 bool StartingOnX11();
 
 // Why no X server can be reached (DISPLAY unset, or the server refuses), as
@@ -27,8 +29,5 @@ xcb_connection_t* Connection();
 // layout has them, and the move function unless more is allowed. Must run
 // after the native window exists and before it is mapped.
 void SetFrameHints(xcb_connection_t* connection, WId window, const FormLayout& layout);
-
-// Hands every buffered request to the server.
-void Flush(xcb_connection_t* connection);
 
 }  // namespace forms::qt::x11
