@@ -31,32 +31,32 @@ constexpr int kHeight = 768;
 constexpr int kSeenWidth = 1014;   // columns 0..1013 are on screen
 constexpr int kSeenHeight = 734;   // rows 0..733 are on screen
 
-std::string framePath(int frame)
+std::string FramePath(int frame)
 {
     char name[32];
     std::snprintf(name, sizeof name, "frames/frame%02d.jpg", frame);
     return std::string(H12_ASSETS_DIR) + "/" + name;
 }
 
-Bytes readFile(const std::string& path)
+Bytes ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-unsigned be16(const Bytes& b, std::size_t at)
+unsigned Be16(const Bytes& b, std::size_t at)
 {
     return (static_cast<unsigned>(b.at(at)) << 8U) | b.at(at + 1);
 }
 
-unsigned le16(const Bytes& b, std::size_t at)
+unsigned Le16(const Bytes& b, std::size_t at)
 {
     return b.at(at) | (static_cast<unsigned>(b.at(at + 1)) << 8U);
 }
 
-std::uint32_t le32(const Bytes& b, std::size_t at)
+std::uint32_t Le32(const Bytes& b, std::size_t at)
 {
-    return le16(b, at) | (static_cast<std::uint32_t>(le16(b, at + 2)) << 16U);
+    return Le16(b, at) | (static_cast<std::uint32_t>(Le16(b, at + 2)) << 16U);
 }
 
 struct Segment {
@@ -72,7 +72,7 @@ struct Stream {
     std::string error;
 };
 
-Stream splitStream(const Bytes& file)
+Stream SplitStream(const Bytes& file)
 {
     Stream s;
     if (file.size() < 4 || file[0] != 0xFF || file[1] != 0xD8) {
@@ -87,7 +87,7 @@ Stream splitStream(const Bytes& file)
             return s;
         }
         const unsigned marker = file[at + 1];
-        const std::size_t length = be16(file, at + 2);
+        const std::size_t length = Be16(file, at + 2);
         if (length < 2 || at + 2 + length > file.size()) {
             s.error = "bad segment length at byte " + std::to_string(at);
             return s;
@@ -130,7 +130,7 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX];
 };
 
-extern "C" void onJpegError(j_common_ptr cinfo)
+extern "C" void OnJpegError(j_common_ptr cinfo)
 {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     (*cinfo->err->format_message)(cinfo, err->message);
@@ -138,12 +138,12 @@ extern "C" void onJpegError(j_common_ptr cinfo)
 }
 
 // Kept free of objects with destructors between setjmp and longjmp.
-void decodeInto(const Bytes& file, Decoded& out)
+void DecodeInto(const Bytes& file, Decoded& out)
 {
     jpeg_decompress_struct cinfo{};
     ErrorManager err{};
     cinfo.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = onJpegError;
+    err.pub.error_exit = OnJpegError;
     if (setjmp(err.jump) != 0) {
         out.ok = false;
         out.message = err.message;
@@ -172,14 +172,14 @@ void decodeInto(const Bytes& file, Decoded& out)
     jpeg_destroy_decompress(&cinfo);
 }
 
-Decoded decode(const Bytes& file)
+Decoded Decode(const Bytes& file)
 {
     Decoded d;
-    decodeInto(file, d);
+    DecodeInto(file, d);
     return d;
 }
 
-std::string markerName(unsigned marker)
+std::string MarkerName(unsigned marker)
 {
     char text[8];
     std::snprintf(text, sizeof text, "FF%02X", marker);
@@ -192,8 +192,8 @@ class FrameFile : public testing::TestWithParam<int> {
 protected:
     void SetUp() override
     {
-        file_ = readFile(framePath(GetParam()));
-        ASSERT_FALSE(file_.empty()) << "cannot read " << framePath(GetParam());
+        file_ = ReadFile(FramePath(GetParam()));
+        ASSERT_FALSE(file_.empty()) << "cannot read " << FramePath(GetParam());
     }
 
     Bytes file_;
@@ -207,24 +207,24 @@ TEST_P(FrameFile, SizeIsSixtyToNinetyKilobytes)
 
 TEST_P(FrameFile, SegmentsComeInTheBaselineOrder)
 {
-    const Stream s = splitStream(file_);
+    const Stream s = SplitStream(file_);
     ASSERT_TRUE(s.error.empty()) << s.error;
     // SOI APP0 DQT DQT SOF0 DHT DHT DHT DHT SOS EOI: no DRI, COM, other APPn or SOFn
     const std::vector<unsigned> expected = {0xD8, 0xE0, 0xDB, 0xDB, 0xC0, 0xC4, 0xC4, 0xC4, 0xC4, 0xDA, 0xD9};
     std::vector<std::string> got;
     std::vector<std::string> want;
     for (const Segment& seg : s.segments) {
-        got.push_back(markerName(seg.marker));
+        got.push_back(MarkerName(seg.marker));
     }
     for (unsigned m : expected) {
-        want.push_back(markerName(m));
+        want.push_back(MarkerName(m));
     }
     EXPECT_EQ(got, want);
 }
 
 TEST_P(FrameFile, HeaderFieldsAreExact)
 {
-    const Stream s = splitStream(file_);
+    const Stream s = SplitStream(file_);
     ASSERT_TRUE(s.error.empty()) << s.error;
     ASSERT_EQ(s.segments.size(), 11U);
 
@@ -265,7 +265,7 @@ TEST_P(FrameFile, HeaderFieldsAreExact)
 
 TEST_P(FrameFile, DecodesToAColourStereoPair)
 {
-    const Decoded d = decode(file_);
+    const Decoded d = Decode(file_);
     ASSERT_TRUE(d.ok) << d.message;
     ASSERT_EQ(d.width, static_cast<unsigned>(kWidth));
     ASSERT_EQ(d.height, static_cast<unsigned>(kHeight));
@@ -307,7 +307,7 @@ TEST(FrameSet, AllTwentyFourFramesDiffer)
 {
     std::vector<Bytes> pictures;
     for (int i = 0; i < kFrames; ++i) {
-        const Decoded d = decode(readFile(framePath(i)));
+        const Decoded d = Decode(ReadFile(FramePath(i)));
         ASSERT_TRUE(d.ok) << "frame " << i << ": " << d.message;
         pictures.push_back(d.pixels);
     }
@@ -329,12 +329,12 @@ struct IconImage {
 
 TEST(ProgramIcon, HoldsTheThreeWindowPictures)
 {
-    const Bytes ico = readFile(std::string(H12_ASSETS_DIR) + "/h12-viewer.ico");
+    const Bytes ico = ReadFile(std::string(H12_ASSETS_DIR) + "/h12-viewer.ico");
     ASSERT_GE(ico.size(), 6U);
-    EXPECT_EQ(le16(ico, 0), 0U);  // reserved
-    EXPECT_EQ(le16(ico, 2), 1U);  // type: icon
+    EXPECT_EQ(Le16(ico, 0), 0U);  // reserved
+    EXPECT_EQ(Le16(ico, 2), 1U);  // type: icon
     const std::array<IconImage, 3> expected = {{{32, 2, 1}, {32, 16, 4}, {16, 16, 4}}};
-    ASSERT_EQ(le16(ico, 4), expected.size());
+    ASSERT_EQ(Le16(ico, 4), expected.size());
 
     std::size_t end = 6 + 16 * expected.size();  // each image follows the one before
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -345,19 +345,19 @@ TEST(ProgramIcon, HoldsTheThreeWindowPictures)
         EXPECT_EQ(ico[entry + 0], want.size);
         EXPECT_EQ(ico[entry + 1], want.size);
         EXPECT_EQ(ico[entry + 2], want.colours);
-        EXPECT_EQ(le16(ico, entry + 6), want.bitCount);
-        const std::uint32_t bytes = le32(ico, entry + 8);
-        const std::uint32_t offset = le32(ico, entry + 12);
+        EXPECT_EQ(Le16(ico, entry + 6), want.bitCount);
+        const std::uint32_t bytes = Le32(ico, entry + 8);
+        const std::uint32_t offset = Le32(ico, entry + 12);
         EXPECT_EQ(offset, end);
         ASSERT_LE(static_cast<std::size_t>(offset) + bytes, ico.size());
 
         // BITMAPINFOHEADER: the height counts the colour bitmap and the mask
-        EXPECT_EQ(le32(ico, offset + 0), 40U);
-        EXPECT_EQ(le32(ico, offset + 4), want.size);
-        EXPECT_EQ(le32(ico, offset + 8), 2 * want.size);
-        EXPECT_EQ(le16(ico, offset + 12), 1U);
-        EXPECT_EQ(le16(ico, offset + 14), want.bitCount);
-        EXPECT_EQ(le32(ico, offset + 16), 0U);  // uncompressed
+        EXPECT_EQ(Le32(ico, offset + 0), 40U);
+        EXPECT_EQ(Le32(ico, offset + 4), want.size);
+        EXPECT_EQ(Le32(ico, offset + 8), 2 * want.size);
+        EXPECT_EQ(Le16(ico, offset + 12), 1U);
+        EXPECT_EQ(Le16(ico, offset + 14), want.bitCount);
+        EXPECT_EQ(Le32(ico, offset + 16), 0U);  // uncompressed
 
         const unsigned xorRow = (want.size * want.bitCount + 31) / 32 * 4;
         const unsigned andRow = (want.size + 31) / 32 * 4;

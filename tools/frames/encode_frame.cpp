@@ -40,7 +40,7 @@ struct Image {
 };
 
 // Skips white space and '#' comments of a PPM header.
-void skipSpace(std::istream& in)
+void SkipSpace(std::istream& in)
 {
     for (;;) {
         const int c = in.peek();
@@ -55,9 +55,9 @@ void skipSpace(std::istream& in)
     }
 }
 
-int readNumber(std::istream& in, const std::string& path)
+int ReadNumber(std::istream& in, const std::string& path)
 {
-    skipSpace(in);
+    SkipSpace(in);
     int value = -1;
     if (!(in >> value) || value < 0) {
         throw std::runtime_error(path + ": bad PPM header");
@@ -65,7 +65,7 @@ int readNumber(std::istream& in, const std::string& path)
     return value;
 }
 
-Image readPpm(const std::string& path)
+Image ReadPpm(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -77,9 +77,9 @@ Image readPpm(const std::string& path)
         throw std::runtime_error(path + ": not a binary PPM (P6)");
     }
     Image image;
-    image.width = readNumber(in, path);
-    image.height = readNumber(in, path);
-    const int maxval = readNumber(in, path);
+    image.width = ReadNumber(in, path);
+    image.height = ReadNumber(in, path);
+    const int maxval = ReadNumber(in, path);
     if (maxval != 255) {
         throw std::runtime_error(path + ": maxval must be 255");
     }
@@ -93,7 +93,7 @@ Image readPpm(const std::string& path)
     return image;
 }
 
-std::vector<unsigned char> joinHalves(const Image& left, const Image& right)
+std::vector<unsigned char> JoinHalves(const Image& left, const Image& right)
 {
     for (const Image* half : {&left, &right}) {
         if (half->width != kHalfWidth || half->height != kHeight) {
@@ -110,7 +110,7 @@ std::vector<unsigned char> joinHalves(const Image& left, const Image& right)
     return frame;
 }
 
-void setComponent(jpeg_component_info& comp, int id, int samp, int quantTable, int huffTable)
+void SetComponent(jpeg_component_info& comp, int id, int samp, int quantTable, int huffTable)
 {
     comp.component_id = id;
     comp.h_samp_factor = samp;
@@ -120,7 +120,7 @@ void setComponent(jpeg_component_info& comp, int id, int samp, int quantTable, i
     comp.ac_tbl_no = huffTable;
 }
 
-std::vector<unsigned char> encode(const std::vector<unsigned char>& rgb, int quality)
+std::vector<unsigned char> Encode(const std::vector<unsigned char>& rgb, int quality)
 {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr jerr{};
@@ -141,9 +141,9 @@ std::vector<unsigned char> encode(const std::vector<unsigned char>& rgb, int qua
     // stream: 8-bit baseline Huffman, Y Cb Cr, one interleaved scan
     cinfo.data_precision = 8;
     jpeg_set_colorspace(&cinfo, JCS_YCbCr);
-    setComponent(cinfo.comp_info[0], 1, 2, 0, 0);  // Y  2 x 2, tables 0
-    setComponent(cinfo.comp_info[1], 2, 1, 1, 1);  // Cb 1 x 1, tables 1
-    setComponent(cinfo.comp_info[2], 3, 1, 1, 1);  // Cr 1 x 1, tables 1
+    SetComponent(cinfo.comp_info[0], 1, 2, 0, 0);  // Y  2 x 2, tables 0
+    SetComponent(cinfo.comp_info[1], 2, 1, 1, 1);  // Cb 1 x 1, tables 1
+    SetComponent(cinfo.comp_info[2], 3, 1, 1, 1);  // Cr 1 x 1, tables 1
     jpeg_set_quality(&cinfo, quality, TRUE);       // tables 0 and 1, baseline range
     cinfo.scan_info = nullptr;                     // sequential, all components in one scan
     cinfo.num_scans = 0;
@@ -184,7 +184,7 @@ struct QualityChoice {
     std::size_t maxBytes = 0;  // 0: one fixed quality
 };
 
-QualityChoice parseQuality(const std::string& text)
+QualityChoice ParseQuality(const std::string& text)
 {
     QualityChoice q;
     std::size_t used = 0;
@@ -216,15 +216,15 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const QualityChoice choice = parseQuality(argv[1]);
-        const Image left = readPpm(argv[2]);
-        const Image right = readPpm(argv[3]);
-        const std::vector<unsigned char> rgb = joinHalves(left, right);
+        const QualityChoice choice = ParseQuality(argv[1]);
+        const Image left = ReadPpm(argv[2]);
+        const Image right = ReadPpm(argv[3]);
+        const std::vector<unsigned char> rgb = JoinHalves(left, right);
         int quality = choice.high;
-        std::vector<unsigned char> jpeg = encode(rgb, quality);
+        std::vector<unsigned char> jpeg = Encode(rgb, quality);
         while (choice.maxBytes != 0 && jpeg.size() > choice.maxBytes && quality > choice.low) {
             --quality;
-            jpeg = encode(rgb, quality);
+            jpeg = Encode(rgb, quality);
         }
         std::cout << quality << '\n';  // the quality used
         std::ofstream out(argv[4], std::ios::binary | std::ios::trunc);

@@ -86,7 +86,7 @@ private:
 // The window picture in 16 colours: outline, frame, title bar with a caption
 // and a button, and a black client area showing a stereo pair of one piston
 // on its rod above a crankshaft.
-Canvas drawWindow(int size)
+Canvas DrawWindow(int size)
 {
     Canvas c(size);
     if (size == 32) {
@@ -123,7 +123,7 @@ Canvas drawWindow(int size)
 }
 
 // 2-colour version: black stays black, everything light becomes white.
-Canvas toMonochrome(const Canvas& in)
+Canvas ToMonochrome(const Canvas& in)
 {
     Canvas out(in.size());
     for (int y = 0; y < in.size(); ++y) {
@@ -138,45 +138,45 @@ Canvas toMonochrome(const Canvas& in)
     return out;
 }
 
-void put16(std::vector<std::uint8_t>& out, unsigned value)
+void Put16(std::vector<std::uint8_t>& out, unsigned value)
 {
     out.push_back(static_cast<std::uint8_t>(value & 0xFFU));
     out.push_back(static_cast<std::uint8_t>((value >> 8U) & 0xFFU));
 }
 
-void put32(std::vector<std::uint8_t>& out, std::uint32_t value)
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
     for (unsigned shift = 0; shift < 32; shift += 8) {
         out.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFFU));
     }
 }
 
-std::size_t rowBytes(int width, int bpp)
+std::size_t RowBytes(int width, int bpp)
 {
     return static_cast<std::size_t>(((width * bpp + 31) / 32) * 4);
 }
 
 // One icon image: BITMAPINFOHEADER, palette, XOR bitmap, AND mask.
-std::vector<std::uint8_t> iconImage(const Canvas& canvas, int bpp)
+std::vector<std::uint8_t> IconImage(const Canvas& canvas, int bpp)
 {
     const int n = canvas.size();
     const unsigned colours = 1U << static_cast<unsigned>(bpp);
-    const std::size_t xorRow = rowBytes(n, bpp);
-    const std::size_t andRow = rowBytes(n, 1);
+    const std::size_t xorRow = RowBytes(n, bpp);
+    const std::size_t andRow = RowBytes(n, 1);
     const auto imageBytes = static_cast<std::uint32_t>((xorRow + andRow) * static_cast<std::size_t>(n));
 
     std::vector<std::uint8_t> out;
-    put32(out, 40);                                  // biSize
-    put32(out, static_cast<std::uint32_t>(n));       // biWidth
-    put32(out, static_cast<std::uint32_t>(2 * n));   // biHeight: XOR + AND
-    put16(out, 1);                                   // biPlanes
-    put16(out, static_cast<unsigned>(bpp));          // biBitCount
-    put32(out, 0);                                   // biCompression: BI_RGB
-    put32(out, imageBytes);                          // biSizeImage
-    put32(out, 0);                                   // biXPelsPerMeter
-    put32(out, 0);                                   // biYPelsPerMeter
-    put32(out, colours);                             // biClrUsed
-    put32(out, 0);                                   // biClrImportant
+    Put32(out, 40);                                  // biSize
+    Put32(out, static_cast<std::uint32_t>(n));       // biWidth
+    Put32(out, static_cast<std::uint32_t>(2 * n));   // biHeight: XOR + AND
+    Put16(out, 1);                                   // biPlanes
+    Put16(out, static_cast<unsigned>(bpp));          // biBitCount
+    Put32(out, 0);                                   // biCompression: BI_RGB
+    Put32(out, imageBytes);                          // biSizeImage
+    Put32(out, 0);                                   // biXPelsPerMeter
+    Put32(out, 0);                                   // biYPelsPerMeter
+    Put32(out, colours);                             // biClrUsed
+    Put32(out, 0);                                   // biClrImportant
 
     for (unsigned i = 0; i < colours; ++i) {         // RGBQUAD: blue, green, red, 0
         const auto& rgb = (bpp == 1) ? kVga[i == 0 ? Black : White] : kVga[i];
@@ -227,24 +227,24 @@ int main(int argc, char** argv)
         std::vector<std::uint8_t> data;
     };
     std::vector<Entry> entries;
-    entries.push_back({32, 1, iconImage(toMonochrome(drawWindow(32)), 1)});
-    entries.push_back({32, 4, iconImage(drawWindow(32), 4)});
-    entries.push_back({16, 4, iconImage(drawWindow(16), 4)});
+    entries.push_back({32, 1, IconImage(ToMonochrome(DrawWindow(32)), 1)});
+    entries.push_back({32, 4, IconImage(DrawWindow(32), 4)});
+    entries.push_back({16, 4, IconImage(DrawWindow(16), 4)});
 
     std::vector<std::uint8_t> file;
-    put16(file, 0);                                      // ICONDIR: reserved
-    put16(file, 1);                                      // type: icon
-    put16(file, static_cast<unsigned>(entries.size()));  // count
+    Put16(file, 0);                                      // ICONDIR: reserved
+    Put16(file, 1);                                      // type: icon
+    Put16(file, static_cast<unsigned>(entries.size()));  // count
     auto offset = static_cast<std::uint32_t>(6 + 16 * entries.size());
     for (const Entry& e : entries) {                     // ICONDIRENTRY
         file.push_back(static_cast<std::uint8_t>(e.size));           // width
         file.push_back(static_cast<std::uint8_t>(e.size));           // height
         file.push_back(static_cast<std::uint8_t>(1U << static_cast<unsigned>(e.bpp)));      // colour count
         file.push_back(0);                                           // reserved
-        put16(file, 1);                                              // planes
-        put16(file, static_cast<unsigned>(e.bpp));                   // bit count
-        put32(file, static_cast<std::uint32_t>(e.data.size()));      // bytes in resource
-        put32(file, offset);                                         // image offset
+        Put16(file, 1);                                              // planes
+        Put16(file, static_cast<unsigned>(e.bpp));                   // bit count
+        Put32(file, static_cast<std::uint32_t>(e.data.size()));      // bytes in resource
+        Put32(file, offset);                                         // image offset
         offset += static_cast<std::uint32_t>(e.data.size());
     }
     for (const Entry& e : entries) {
