@@ -27,7 +27,8 @@ std::vector<QString> FrameResources() {
   return resources;
 }
 
-void CheckDecoded(benchmark::State& state, const std::vector<forms::qt::DecodedPictureRef>& pictures) {
+void CheckDecoded(benchmark::State& state,
+                  const std::vector<forms::qt::DecodedPictureRef>& pictures) {
   for (const auto& picture : pictures) {
     if (!picture || picture->image().isNull()) state.SkipWithError("a frame did not decode");
   }
@@ -129,7 +130,10 @@ void Scales(benchmark::internal::Benchmark* benchmark) {
 }
 
 void BM_DecodeIntoServerOneThread(benchmark::State& state) { DecodeIntoServer(state, true); }
-BENCHMARK(BM_DecodeIntoServerOneThread)->Apply(Scales)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeIntoServerOneThread)
+    ->Apply(Scales)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_DecodeIntoServerParallel(benchmark::State& state) { DecodeIntoServer(state, false); }
 BENCHMARK(BM_DecodeIntoServerParallel)->Apply(Scales)->Unit(benchmark::kMillisecond)->UseRealTime();

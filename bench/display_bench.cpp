@@ -59,7 +59,8 @@ class BenchForm final : public forms::FormEvents {
   void Picture1_Click() override {}
   void Picture1_DblClick() override {}
   void Picture1_KeyPress(const std::int16_t&) override {}
-  void Picture1_MouseMove(const std::int16_t&, const std::int16_t&, const float&, const float&) override {}
+  void Picture1_MouseMove(const std::int16_t&, const std::int16_t&, const float&,
+                          const float&) override {}
 
  private:
   forms::Runtime& runtime_;

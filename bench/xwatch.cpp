@@ -122,8 +122,8 @@ std::vector<std::uint8_t> DecodeJpeg(const std::string& path, int& width, int& h
 // The colour of the picture at (x, y) when it is shown `scale` times its
 // size: bilinear between the pixels around the point it comes from, as a
 // smooth scaling would make it.
-void ScaledColour(const std::vector<std::uint8_t>& pixels, int width, int height, double scale, int x,
-                  int y, std::uint8_t rgb[3]) {
+void ScaledColour(const std::vector<std::uint8_t>& pixels, int width, int height, double scale,
+                  int x, int y, std::uint8_t rgb[3]) {
   const double sx = std::clamp((x + 0.5) / scale - 0.5, 0.0, width - 1.0);
   const double sy = std::clamp((y + 0.5) / scale - 0.5, 0.0, height - 1.0);
   const int x0 = static_cast<int>(sx);
@@ -133,8 +133,11 @@ void ScaledColour(const std::vector<std::uint8_t>& pixels, int width, int height
   const double fx = sx - x0;
   const double fy = sy - y0;
   const auto at = [&](int px, int py, int channel) {
-    return static_cast<double>(pixels[(static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
-                                       static_cast<std::size_t>(px)) * 3 + static_cast<std::size_t>(channel)]);
+    return static_cast<double>(
+        pixels[(static_cast<std::size_t>(py) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(px)) *
+                   3 +
+               static_cast<std::size_t>(channel)]);
   };
   for (int c = 0; c < 3; ++c) {
     const double top = at(x0, y0, c) * (1 - fx) + at(x1, y0, c) * fx;
@@ -145,7 +148,8 @@ void ScaledColour(const std::vector<std::uint8_t>& pixels, int width, int height
 
 // `visibleWidth` x `visibleHeight` are screen pixels, of the frames shown
 // `scale` times their size.
-std::vector<Frame> LoadFrames(const std::string& dir, int visibleWidth, int visibleHeight, double scale) {
+std::vector<Frame> LoadFrames(const std::string& dir, int visibleWidth, int visibleHeight,
+                              double scale) {
   std::vector<std::string> names;
   DIR* listing = opendir(dir.c_str());
   if (listing == nullptr) Fail("cannot list " + dir);
@@ -205,7 +209,8 @@ struct Grab {
 
   const std::uint8_t* Pixel(int x, int y) const {
     return reinterpret_cast<const std::uint8_t*>(image->data) +
-           static_cast<std::ptrdiff_t>(y) * image->bytes_per_line + static_cast<std::ptrdiff_t>(x) * 4;
+           static_cast<std::ptrdiff_t>(y) * image->bytes_per_line +
+           static_cast<std::ptrdiff_t>(x) * 4;
   }
 };
 
@@ -234,15 +239,18 @@ std::optional<Match> FindFrame(const Grab& grab, const std::vector<Frame>& frame
   std::optional<Match> best;
   for (std::size_t f = 0; f < frames.size(); ++f) {
     const Frame& frame = frames[f];
-    const auto probeLimit = static_cast<long>(kMatchLimit * 3 * static_cast<double>(frame.probe.size()));
-    const auto fullLimit = static_cast<long>(kMatchLimit * 3 * static_cast<double>(frame.samples.size()));
+    const auto probeLimit =
+        static_cast<long>(kMatchLimit * 3 * static_cast<double>(frame.probe.size()));
+    const auto fullLimit =
+        static_cast<long>(kMatchLimit * 3 * static_cast<double>(frame.samples.size()));
     for (int oy = 0; oy + visibleHeight <= grab.height; ++oy) {
       for (int ox = 0; ox + visibleWidth <= grab.width; ++ox) {
         // A few samples, judged leniently, rule out nearly every position;
         // the full set decides.
         if (Distance(grab, frame.probe, ox, oy, probeLimit * 2) > probeLimit * 2) continue;
         const long sum = Distance(grab, frame.samples, ox, oy, fullLimit * 4);
-        const double mean = static_cast<double>(sum) / 3.0 / static_cast<double>(frame.samples.size());
+        const double mean =
+            static_cast<double>(sum) / 3.0 / static_cast<double>(frame.samples.size());
         if (bestSeen < 0 || mean < bestSeen) bestSeen = mean;
         if (sum <= fullLimit && (!best || mean < best->meanDifference)) {
           best = Match{grab.left + ox, grab.top + oy, f, mean};
@@ -403,7 +411,8 @@ int main(int argc, char** argv) {
   fcntl(ConnectionNumber(display), F_SETFD, FD_CLOEXEC);
   int damageEvent = 0;
   int damageError = 0;
-  if (!XDamageQueryExtension(display, &damageEvent, &damageError)) Fail("the X server has no Damage");
+  if (!XDamageQueryExtension(display, &damageEvent, &damageError))
+    Fail("the X server has no Damage");
   int xtestEvent = 0, xtestError = 0, xtestMajor = 0, xtestMinor = 0;
   if (!XTestQueryExtension(display, &xtestEvent, &xtestError, &xtestMajor, &xtestMinor)) {
     Fail("the X server has no XTest");
@@ -479,8 +488,8 @@ int main(int argc, char** argv) {
                           damage.area.y + damage.area.height}
                           .Intersect(screenBox);
       if (options.trace && phase == Phase::FirstFrame) {
-        std::fprintf(stderr, "%.1f damage %d,%d %dx%d\n", now - launched, damage.area.x, damage.area.y,
-                     damage.area.width, damage.area.height);
+        std::fprintf(stderr, "%.1f damage %d,%d %dx%d\n", now - launched, damage.area.x,
+                     damage.area.y, damage.area.width, damage.area.height);
       }
       if (phase == Phase::FirstFrame) {
         // The cursor and other small updates say nothing about the picture.
@@ -506,8 +515,9 @@ int main(int argc, char** argv) {
         Grab grab{damagedSinceLaunch.x0, damagedSinceLaunch.y0,
                   damagedSinceLaunch.x1 - damagedSinceLaunch.x0,
                   damagedSinceLaunch.y1 - damagedSinceLaunch.y0, nullptr};
-        grab.image = XGetImage(display, root, grab.left, grab.top, static_cast<unsigned>(grab.width),
-                               static_cast<unsigned>(grab.height), AllPlanes, ZPixmap);
+        grab.image =
+            XGetImage(display, root, grab.left, grab.top, static_cast<unsigned>(grab.width),
+                      static_cast<unsigned>(grab.height), AllPlanes, ZPixmap);
         if (grab.image == nullptr) Fail("cannot read the screen back");
         if (grab.image->bits_per_pixel != 32 || grab.image->red_mask != 0xff0000 ||
             grab.image->blue_mask != 0xff || grab.image->byte_order != LSBFirst) {
@@ -521,7 +531,8 @@ int main(int argc, char** argv) {
           // The pixels were on screen when the damage that completed them
           // arrived, before this check began.
           startupMs = now - launched;
-          frameBox = {match.x, match.y, match.x + options.visibleWidth, match.y + options.visibleHeight};
+          frameBox = {match.x, match.y, match.x + options.visibleWidth,
+                      match.y + options.visibleHeight};
           if (options.pointerToOrigin) {
             // A real move: first near the corner, then onto its top-left
             // pixel, so the program sees a motion there and not only an
@@ -574,8 +585,8 @@ int main(int argc, char** argv) {
 
   std::printf("status=%s", status.c_str());
   if (status == "ok") {
-    const double fps = static_cast<double>(countedArea) / static_cast<double>(frameArea) /
-                       (measuredMs / 1e3);
+    const double fps =
+        static_cast<double>(countedArea) / static_cast<double>(frameArea) / (measuredMs / 1e3);
     std::printf(
         " startup_ms=%.1f fps=%.1f damage_events=%ld hwm_kib=%ld rss_kib=%ld xgrow_kib=%ld"
         " first=%s origin=%d,%d diff=%.2f",

@@ -99,7 +99,8 @@ void Form1::Enter(const PlaybackState& state) {
 }
 
 void Form1::Quit() {
-  if (!runtime_.WindowMethod()) runtime_.ReportRuntimeError(forms::RuntimeFault::WindowMethodFailed);
+  if (!runtime_.WindowMethod())
+    runtime_.ReportRuntimeError(forms::RuntimeFault::WindowMethodFailed);
   runtime_.End();
   // [[noreturn]] does not pass through a virtual call (an override need not
   // say it), so without this the compiler takes End as able to return.

@@ -37,15 +37,15 @@ class Form1 final : public forms::FormEvents {
   // k holds 1000000, 20000 or a single-precision product; a double keeps
   // each of them exactly.
   double k = 0;
-  std::int16_t l = 0;    // index of the frame shown
-  std::int16_t m = 0;    // 1 while running backward
-  std::int16_t mm = 0;   // 1 while running forward after a start-forward command
-  std::int16_t n = 0;    // command word: a code of viewer/playback.h
-  std::int16_t n1 = 0;   // n, mm, m as they were when manual mode was entered
+  std::int16_t l = 0;   // index of the frame shown
+  std::int16_t m = 0;   // 1 while running backward
+  std::int16_t mm = 0;  // 1 while running forward after a start-forward command
+  std::int16_t n = 0;   // command word: a code of viewer/playback.h
+  std::int16_t n1 = 0;  // n, mm, m as they were when manual mode was entered
   std::int16_t mm1 = 0;
   std::int16_t m1 = 0;
-  std::int16_t nm = 0;   // 0 run mode, 1 manual mode
-  float yyy = 0;         // Y of the latest move handled in manual mode
+  std::int16_t nm = 0;  // 0 run mode, 1 manual mode
+  float yyy = 0;        // Y of the latest move handled in manual mode
 
   const std::array<forms::PictureRef, kFrameCount>& Frames() const { return frames; }
   // Iterations of Delay's count so far, for checking the pace.

@@ -48,11 +48,14 @@ constexpr int kInnerBottom = 735;  // the last row the window shows
 
 // Keys that keep the animation running, so that every tick draws a frame,
 // and keys that steer nothing.
-constexpr std::array kKeys = {"minus", "plus", "comma", "KP_Subtract", "KP_Add", "a", "Return", "Left"};
+constexpr std::array kKeys = {"minus",  "plus", "comma",  "KP_Subtract",
+                              "KP_Add", "a",    "Return", "Left"};
 
 std::optional<long> ResidentKilobytes(pid_t pid) { return bench::StatusKib(pid, "VmRSS"); }
 
-double GrowthPercent(long from, long to) { return 100.0 * static_cast<double>(to - from) / static_cast<double>(from); }
+double GrowthPercent(long from, long to) {
+  return 100.0 * static_cast<double>(to - from) / static_cast<double>(from);
+}
 
 struct Sample {
   int second = 0;
@@ -95,20 +98,23 @@ int Soak(int seconds) {
   x.MovePointer(*window, kInnerLeft, kInnerTop);
 
   std::mt19937 random(7);
-  const auto along = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  const auto along = [&](int from, int to) {
+    return std::uniform_int_distribution<int>(from, to)(random);
+  };
   std::vector<Sample> samples;
   long moves = 0;
   long keys = 0;
   const auto start = Clock::now();
   for (int step = 0;; ++step) {
     const auto elapsed = Clock::now() - start;
-    const int second = static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
+    const int second =
+        static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(elapsed).count());
     if (samples.empty() || second > samples.back().second) {
       const auto viewerKb = ResidentKilobytes(viewer.Pid());
       const auto serverKb = ResidentKilobytes(server);
       if (!viewerKb || !serverKb || !viewer.Running()) {
-        std::fprintf(stderr, "soak: the %s ended at second %d\n%s", viewerKb ? "X server" : "program", second,
-                     viewer.Stderr().c_str());
+        std::fprintf(stderr, "soak: the %s ended at second %d\n%s",
+                     viewerKb ? "X server" : "program", second, viewer.Stderr().c_str());
         return 1;
       }
       samples.push_back({second, *viewerKb, *serverKb});
@@ -135,8 +141,9 @@ int Soak(int seconds) {
   const auto status = viewer.WaitForExit(milliseconds(5000));
 
   // A loaded machine may skip a second now and then.
-  const Sample& settled = *std::find_if(samples.begin(), samples.end(),
-                                        [](const Sample& sample) { return sample.second >= kSettleSeconds; });
+  const Sample& settled = *std::find_if(samples.begin(), samples.end(), [](const Sample& sample) {
+    return sample.second >= kSettleSeconds;
+  });
   const Sample& last = samples.back();
   long viewerPeak = 0;
   long serverPeak = 0;
@@ -147,13 +154,16 @@ int Soak(int seconds) {
   }
   const double viewerGrowth = GrowthPercent(settled.viewer, last.viewer);
   const double serverGrowth = GrowthPercent(settled.server, last.server);
-  std::printf("\ninput: %ld pointer moves on the inner area's top row and left column, %ld keys\n", moves, keys);
-  std::printf("zero pause: %d of %d reads of the window, 5 ms apart, found a new frame\n", changed, reads);
-  std::printf("program:  %ld kB at %d s, %ld kB at %d s (%+.2f%%), peak %ld kB\n", settled.viewer, settled.second,
-              last.viewer, last.second, viewerGrowth, viewerPeak);
-  std::printf("X server: %ld kB at %d s, %ld kB at %d s (%+.2f%%), peak %ld kB\n", settled.server, settled.second,
-              last.server, last.second, serverGrowth, serverPeak);
-  std::printf("Esc: the program %s\n", status ? wintest::DescribeWaitStatus(*status).c_str() : "did not end");
+  std::printf("\ninput: %ld pointer moves on the inner area's top row and left column, %ld keys\n",
+              moves, keys);
+  std::printf("zero pause: %d of %d reads of the window, 5 ms apart, found a new frame\n", changed,
+              reads);
+  std::printf("program:  %ld kB at %d s, %ld kB at %d s (%+.2f%%), peak %ld kB\n", settled.viewer,
+              settled.second, last.viewer, last.second, viewerGrowth, viewerPeak);
+  std::printf("X server: %ld kB at %d s, %ld kB at %d s (%+.2f%%), peak %ld kB\n", settled.server,
+              settled.second, last.server, last.second, serverGrowth, serverPeak);
+  std::printf("Esc: the program %s\n",
+              status ? wintest::DescribeWaitStatus(*status).c_str() : "did not end");
 
   bool ok = true;
   if (viewerGrowth >= kAllowedGrowthPercent || serverGrowth >= kAllowedGrowthPercent) {

@@ -73,7 +73,8 @@ StartupMessages::~StartupMessages() {
   }
 }
 
-void StartupMessages::Handle(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+void StartupMessages::Handle(QtMsgType type, const QMessageLogContext& context,
+                             const QString& text) {
   std::unique_lock lock(heldLock_);
   if (!holding_) {
     // Sent from another thread just as the hold ended: it goes out as usual.

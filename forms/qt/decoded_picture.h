@@ -30,7 +30,6 @@ using DecodedPictureRef = std::shared_ptr<const DecodedPicture>;
 // of `ratio` device pixels to the logical pixel each picture is made that
 // many times larger once, here, with a smooth filter, and carries the
 // ratio, so that Qt draws it at its logical size pixel for pixel.
-std::vector<DecodedPictureRef> DecodePictures(std::span<const QString> resources,
-                                              double ratio = 1);
+std::vector<DecodedPictureRef> DecodePictures(std::span<const QString> resources, double ratio = 1);
 
 }  // namespace forms::qt

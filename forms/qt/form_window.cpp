@@ -73,8 +73,8 @@ void FormWindow::LoadHolders(const FormLayout& layout) {
     holders.push_back(&control);
     resources.push_back(ToQString(control.picture));
   }
-  LoadedPictures loaded = surface_ != nullptr ? surface_->drawing().Load(resources)
-                                              : LoadDecodedPictures(resources, 1);
+  LoadedPictures loaded =
+      surface_ != nullptr ? surface_->drawing().Load(resources) : LoadDecodedPictures(resources, 1);
   if (!loaded.problem.empty()) loadProblem_ = std::move(loaded.problem);
   for (std::size_t i = 0; i < holders.size(); ++i) {
     holders_.emplace(std::string(holders[i]->name), std::move(loaded.pictures[i]));

@@ -60,19 +60,22 @@ DecodeResult Decode(jpeg_decompress_struct& info, std::span<const unsigned char>
 
   // Freed with the decompressor, by either way out of here.
   const auto fullStride = static_cast<std::size_t>(fullWidth) * 4U;
-  auto* strip = static_cast<unsigned char*>((*info.mem->alloc_large)(
-      reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, fullStride * static_cast<std::size_t>(rows)));
-  auto* rowPointers = static_cast<JSAMPARRAY>((*info.mem->alloc_small)(
-      reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE, sizeof(JSAMPROW) * static_cast<std::size_t>(rows)));
-  for (int row = 0; row < rows; ++row) rowPointers[row] = strip + fullStride * static_cast<std::size_t>(row);
+  auto* strip = static_cast<unsigned char*>(
+      (*info.mem->alloc_large)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                               fullStride * static_cast<std::size_t>(rows)));
+  auto* rowPointers = static_cast<JSAMPARRAY>(
+      (*info.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                               sizeof(JSAMPROW) * static_cast<std::size_t>(rows)));
+  for (int row = 0; row < rows; ++row)
+    rowPointers[row] = strip + fullStride * static_cast<std::size_t>(row);
 
   const auto stride = static_cast<std::size_t>(width) * 4U;
   for (int first = 0; first < height;) {
     const int wanted = std::min(rows, height - first);
     int got = 0;
     while (got < wanted) {
-      got += static_cast<int>(jpeg_read_scanlines(&info, rowPointers + got,
-                                                  static_cast<JDIMENSION>(wanted - got)));
+      got += static_cast<int>(
+          jpeg_read_scanlines(&info, rowPointers + got, static_cast<JDIMENSION>(wanted - got)));
     }
     // Rows packed to the kept width: each moves down, never over a row
     // still to be moved.

@@ -108,11 +108,10 @@ const std::vector<PictureSurface::BorderStrip>& PictureSurface::BorderStrips() {
   const QRect inner = InnerRect();
   const int w = width();
   const int h = height();
-  for (const QRect area : {QRect(0, 0, w, inner.top()),
-                           QRect(0, inner.bottom() + 1, w, h - inner.bottom() - 1),
-                           QRect(0, inner.top(), inner.left(), inner.height()),
-                           QRect(inner.right() + 1, inner.top(), w - inner.right() - 1,
-                                 inner.height())}) {
+  for (const QRect area :
+       {QRect(0, 0, w, inner.top()), QRect(0, inner.bottom() + 1, w, h - inner.bottom() - 1),
+        QRect(0, inner.top(), inner.left(), inner.height()),
+        QRect(inner.right() + 1, inner.top(), w - inner.right() - 1, inner.height())}) {
     if (area.isEmpty()) continue;
     // One pixel to the logical pixel: the style draws its lines one device
     // pixel thin, which on a scaled screen would leave a gap inside them.

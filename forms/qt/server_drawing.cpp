@@ -29,7 +29,8 @@ QImage Enlarged(const QImage& image, const QRect& logical, const QRect& device, 
   const std::vector<int> rows = sources(logical.y(), logical.height(), device.y());
   QImage enlarged(device.size(), QImage::Format_RGB32);
   for (int y = 0; y < device.height(); ++y) {
-    const auto* in = reinterpret_cast<const QRgb*>(image.constScanLine(rows[static_cast<std::size_t>(y)]));
+    const auto* in =
+        reinterpret_cast<const QRgb*>(image.constScanLine(rows[static_cast<std::size_t>(y)]));
     auto* out = reinterpret_cast<QRgb*>(enlarged.scanLine(y));
     for (int x = 0; x < device.width(); ++x) out[x] = in[columns[static_cast<std::size_t>(x)]];
   }
@@ -60,9 +61,8 @@ LoadedPictures ServerDrawing::Load(std::span<const QString> resources) {
   const QRect inner = Device(surface_.InnerRect());
   const QRect seen = Device(surface_.VisibleInnerRect());
   const QSize keep(seen.right() - inner.left() + 1, seen.bottom() - inner.top() + 1);
-  x11::ServerPictures made =
-      x11::DecodeToServer(connection_, static_cast<std::uint32_t>(surface_.winId()), depth_,
-                          ratio_, keep, resources);
+  x11::ServerPictures made = x11::DecodeToServer(
+      connection_, static_cast<std::uint32_t>(surface_.winId()), depth_, ratio_, keep, resources);
   LoadedPictures loaded;
   loaded.problem = std::move(made.problem);
   loaded.pictures.assign(made.pictures.begin(), made.pictures.end());
@@ -81,7 +81,7 @@ void ServerDrawing::Paint(const QRegion& region) {
   for (const QRect& rect : region) device += Device(rect);
   const QRect inner = Device(surface_.InnerRect());
   if (!inner.contains(device.boundingRect())) PaintBorder(device);
-  for (const QRect& rect : device & inner) PaintInner(rect, inner);
+  for (const QRect& rect : device& inner) PaintInner(rect, inner);
   canvas_.Flush();
 }
 
@@ -93,9 +93,9 @@ void ServerDrawing::PaintNow(const QRect& area) {
 void ServerDrawing::PaintInner(const QRect& area, const QRect& inner) {
   // Natural size, top-left on the inner area's top-left pixel; copying only
   // the needed part of the picture is the clipping.
-  const QRect covered =
-      held_ != nullptr ? area & QRect(inner.topLeft(), held_->size()) : QRect();
-  if (!covered.isEmpty()) canvas_.Copy(*held_, covered.translated(-inner.topLeft()), covered.topLeft());
+  const QRect covered = held_ != nullptr ? area & QRect(inner.topLeft(), held_->size()) : QRect();
+  if (!covered.isEmpty())
+    canvas_.Copy(*held_, covered.translated(-inner.topLeft()), covered.topLeft());
   if (covered == area) return;
   for (const QRect& rect : QRegion(area) - covered) canvas_.Fill(rect);
 }

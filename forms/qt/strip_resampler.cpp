@@ -11,8 +11,7 @@ constexpr std::uint32_t kOne = 256;  // weights are 256ths
 
 }  // namespace
 
-StripResampler::StripResampler(StripSink& next, double factor, int width, int height,
-                               int stripRows)
+StripResampler::StripResampler(StripSink& next, double factor, int width, int height, int stripRows)
     : next_(next),
       factor_(factor),
       width_(std::max(1, width)),
@@ -82,8 +81,10 @@ bool StripResampler::Rows(const std::uint32_t* pixels, int firstRow, int rowCoun
     while (nextRow_ < height_) {
       const Tap tap = TapFor(nextRow_, sourceHeight_);
       if (tap.second > row) break;
-      const std::uint16_t* upper = resized_.data() + rowWords * static_cast<std::size_t>(tap.first % 2);
-      const std::uint16_t* lower = resized_.data() + rowWords * static_cast<std::size_t>(tap.second % 2);
+      const std::uint16_t* upper =
+          resized_.data() + rowWords * static_cast<std::size_t>(tap.first % 2);
+      const std::uint16_t* lower =
+          resized_.data() + rowWords * static_cast<std::size_t>(tap.second % 2);
       if (!Emit(upper, lower, tap.weight)) return false;
     }
   }
@@ -92,13 +93,13 @@ bool StripResampler::Rows(const std::uint32_t* pixels, int firstRow, int rowCoun
 
 bool StripResampler::Emit(const std::uint16_t* upper, const std::uint16_t* lower,
                           std::uint32_t weight) {
-  std::uint32_t* out = strip_.data() + static_cast<std::size_t>(stripFilled_) *
-                                           static_cast<std::size_t>(width_);
+  std::uint32_t* out =
+      strip_.data() + static_cast<std::size_t>(stripFilled_) * static_cast<std::size_t>(width_);
   for (std::size_t x = 0; x < static_cast<std::size_t>(width_); ++x) {
     std::uint32_t pixel = 0;
     for (std::size_t channel = 0; channel < 4; ++channel) {
-      const std::uint32_t sum = upper[x * 4 + channel] * (kOne - weight) +
-                                lower[x * 4 + channel] * weight;
+      const std::uint32_t sum =
+          upper[x * 4 + channel] * (kOne - weight) + lower[x * 4 + channel] * weight;
       pixel |= ((sum + kOne * kOne / 2) / (kOne * kOne)) << (channel * 8);
     }
     out[x] = pixel;

@@ -53,7 +53,8 @@ class ContractForm final : public FormEvents {
     keys.push_back(KeyAscii);
     if (endOnEsc != nullptr && KeyAscii == kEsc) endOnEsc->End();
   }
-  void Picture1_MouseMove(const std::int16_t&, const std::int16_t&, const float&, const float&) override {
+  void Picture1_MouseMove(const std::int16_t&, const std::int16_t&, const float&,
+                          const float&) override {
     Handled();
   }
 
@@ -98,8 +99,9 @@ class QtSubject final : public Subject {
   Runtime& runtime() override { return runtime_; }
   void QueueKey(std::int16_t code) override {
     const QString text(QChar(static_cast<char16_t>(code)));
-    QCoreApplication::postEvent(window_.windowHandle(),
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text));
+    QCoreApplication::postEvent(
+        window_.windowHandle(),
+        new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text));
   }
   void QueueCloseRequest() override {
     // What the window manager's close message becomes.
@@ -109,10 +111,13 @@ class QtSubject final : public Subject {
   bool OnScreen(const PictureRef& picture) override {
     // The part of a frame that the window shows, from client pixel (2, 2).
     const QRect visible(0, 0, 1014, 734);
-    const QImage screen =
-        window_.screen()->grabWindow(window_.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen = window_.screen()
+                              ->grabWindow(window_.winId())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
     const auto* decoded = dynamic_cast<const qt::DecodedPicture*>(picture.get());
-    return decoded != nullptr && screen.copy(visible.translated(2, 2)) == decoded->image().copy(visible);
+    return decoded != nullptr &&
+           screen.copy(visible.translated(2, 2)) == decoded->image().copy(visible);
   }
   PictureRef NotGiven() override {
     QImage image(1024, 768, QImage::Format_RGB32);
@@ -140,7 +145,9 @@ class FakeSubject final : public Subject {
   FakeSubject() { runtime_.Attach(form); }
 
   Runtime& runtime() override { return runtime_; }
-  void QueueKey(std::int16_t code) override { runtime_.Queue(runtime_.passes() + 1, fake::Key{code}); }
+  void QueueKey(std::int16_t code) override {
+    runtime_.Queue(runtime_.passes() + 1, fake::Key{code});
+  }
   void QueueCloseRequest() override { runtime_.Queue(runtime_.passes() + 1, fake::CloseRequest{}); }
   const Picture* Kept() override { return runtime_.shown().get(); }
   bool OnScreen(const PictureRef& picture) override { return runtime_.onScreen() == picture; }
@@ -153,7 +160,8 @@ class FakeSubject final : public Subject {
     } catch (const fake::ProgramEnded& ended) {
       if (ended.fault) {
         const std::string_view description = DescribeFault(*ended.fault);
-        std::fprintf(stderr, "run-time error: %.*s\n", static_cast<int>(description.size()), description.data());
+        std::fprintf(stderr, "run-time error: %.*s\n", static_cast<int>(description.size()),
+                     description.data());
       }
       std::fflush(stderr);
       std::_Exit(ended.status);
@@ -174,7 +182,8 @@ std::unique_ptr<Subject> Make(Implementation implementation) {
 
 // Runs `act` in a child process, where it must end the program with
 // `status`, having said `said` on stderr.
-void ExpectEnds(Subject& subject, const std::function<void()>& act, int status, const std::string& said = "") {
+void ExpectEnds(Subject& subject, const std::function<void()>& act, int status,
+                const std::string& said = "") {
   EXPECT_EXIT(subject.RunToTheEnd(act), ::testing::ExitedWithCode(status), said);
 }
 
@@ -193,8 +202,8 @@ void EachHolderGivesItsOwnSharedPicture(Subject& s) {
 }
 
 void AnyOtherNameGivesNull(Subject& s) {
-  for (const char* name : {"Image0", "Image25", "image1", "IMAGE1", "Image01", "Image1 ", " Image1", "Image",
-                           "Picture1", "Form1", ""}) {
+  for (const char* name : {"Image0", "Image25", "image1", "IMAGE1", "Image01", "Image1 ", " Image1",
+                           "Image", "Picture1", "Form1", ""}) {
     EXPECT_EQ(s.runtime().HolderPicture(name), nullptr) << '"' << name << '"';
   }
 }
@@ -229,7 +238,9 @@ void PictureNotGivenIsRefusedAndTheSurfaceKeepsItsOwn(Subject& s) {
   ASSERT_TRUE(s.runtime().ShowPicture(shown));
   s.runtime().DoEvents();
   const std::vector<std::pair<const char*, PictureRef>> refused = {
-      {"null", nullptr}, {"another kind", std::make_shared<const OtherKind>()}, {"not given", s.NotGiven()}};
+      {"null", nullptr},
+      {"another kind", std::make_shared<const OtherKind>()},
+      {"not given", s.NotGiven()}};
   for (const auto& [what, picture] : refused) {
     SCOPED_TRACE(what);
     EXPECT_FALSE(s.runtime().ShowPicture(picture));
@@ -271,34 +282,41 @@ void EndEndsWithStatus0(Subject& s) {
   // Queued input is never handled: no code of the program runs after End.
   s.QueueKey('+');
   s.form.noHandlerMayRun = true;
-  ExpectEnds(s, [&] { s.runtime().End(); }, 0);
+  ExpectEnds(
+      s, [&] { s.runtime().End(); }, 0);
 }
 
 void HandlerThatEndsTheProgramEndsItInsideThePass(Subject& s) {
   s.QueueKey(kEsc);
   s.QueueKey('+');
   s.form.endOnEsc = &s.runtime();
-  ExpectEnds(s, [&] {
-    s.runtime().DoEvents();
-    // Reached only if End returned: then no further handler may run.
-    s.form.noHandlerMayRun = true;
-  }, 0);
+  ExpectEnds(
+      s,
+      [&] {
+        s.runtime().DoEvents();
+        // Reached only if End returned: then no further handler may run.
+        s.form.noHandlerMayRun = true;
+      },
+      0);
 }
 
 void RuntimeErrorIsReportedThenEndsWithStatus1(Subject& s) {
   s.QueueKey('+');
   s.form.noHandlerMayRun = true;
-  for (const RuntimeFault fault : {RuntimeFault::ShowPictureFailed, RuntimeFault::WindowMethodFailed,
-                                   RuntimeFault::IndexOutOfRange, RuntimeFault::FloatingPoint}) {
+  for (const RuntimeFault fault :
+       {RuntimeFault::ShowPictureFailed, RuntimeFault::WindowMethodFailed,
+        RuntimeFault::IndexOutOfRange, RuntimeFault::FloatingPoint}) {
     SCOPED_TRACE(std::string(DescribeFault(fault)));
-    ExpectEnds(s, [&] { s.runtime().ReportRuntimeError(fault); }, 1,
-               "run-time error: " + std::string(DescribeFault(fault)));
+    ExpectEnds(
+        s, [&] { s.runtime().ReportRuntimeError(fault); }, 1,
+        "run-time error: " + std::string(DescribeFault(fault)));
   }
 }
 
 void CloseRequestEndsTheProgramWithStatus0(Subject& s) {
   s.QueueCloseRequest();
-  ExpectEnds(s, [&] { s.runtime().DoEvents(); }, 0);
+  ExpectEnds(
+      s, [&] { s.runtime().DoEvents(); }, 0);
 }
 
 struct ContractCase {
@@ -309,9 +327,12 @@ struct ContractCase {
 const ContractCase kCases[] = {
     {"EachHolderGivesItsOwnSharedPicture", EachHolderGivesItsOwnSharedPicture},
     {"AnyOtherNameGivesNull", AnyOtherNameGivesNull},
-    {"ShownPictureIsKeptAndOnScreenOnceThePassReturns", ShownPictureIsKeptAndOnScreenOnceThePassReturns},
-    {"ShowingTheKeptPictureAgainSucceedsAndChangesNothing", ShowingTheKeptPictureAgainSucceedsAndChangesNothing},
-    {"PictureNotGivenIsRefusedAndTheSurfaceKeepsItsOwn", PictureNotGivenIsRefusedAndTheSurfaceKeepsItsOwn},
+    {"ShownPictureIsKeptAndOnScreenOnceThePassReturns",
+     ShownPictureIsKeptAndOnScreenOnceThePassReturns},
+    {"ShowingTheKeptPictureAgainSucceedsAndChangesNothing",
+     ShowingTheKeptPictureAgainSucceedsAndChangesNothing},
+    {"PictureNotGivenIsRefusedAndTheSurfaceKeepsItsOwn",
+     PictureNotGivenIsRefusedAndTheSurfaceKeepsItsOwn},
     {"QueuedInputIsHandledInOrderInsideThePass", QueuedInputIsHandledInOrderInsideThePass},
     {"NoOtherOperationRunsAHandler", NoOtherOperationRunsAHandler},
     {"PassWithNothingQueuedRunsNoHandler", PassWithNothingQueuedRunsNoHandler},
@@ -348,7 +369,8 @@ std::string CaseName(const ::testing::TestParamInfo<ContractParam>& test) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRuntimes, ContractTest,
-                         ::testing::Combine(::testing::Values(Implementation::Qt, Implementation::Fake),
+                         ::testing::Combine(::testing::Values(Implementation::Qt,
+                                                              Implementation::Fake),
                                             ::testing::ValuesIn(kCases)),
                          CaseName);
 

@@ -20,7 +20,8 @@ TEST_F(GeometryTest, ClientAreaIsFixedAt1018By736) {
 
 TEST_F(GeometryTest, TitleIsTheWholeCaption) {
   const std::string_view caption = viewer::kForm1Caption;
-  EXPECT_EQ(window.windowTitle(), QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+  EXPECT_EQ(window.windowTitle(),
+            QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
 TEST_F(GeometryTest, SurfaceCoversTheClientAreaAndRunsPastItsBottom) {

@@ -82,8 +82,7 @@ class JpegStripsTest : public ::testing::TestWithParam<CropCase> {};
 TEST_P(JpegStripsTest, MatchesQtsDecodingOfTheKeptPart) {
   const CropCase& c = GetParam();
   const QByteArray data = FrameBytes(c.frame);
-  const QImage reference =
-      QImage::fromData(data, "JPEG").convertToFormat(QImage::Format_RGB32);
+  const QImage reference = QImage::fromData(data, "JPEG").convertToFormat(QImage::Format_RGB32);
   ASSERT_EQ(reference.size(), QSize(1024, 768));
 
   ImageSink sink;
@@ -123,7 +122,8 @@ double WorstTile(const QImage& a, const QImage& b) {
         for (int x = left; x < std::min(left + kTile, a.width()); ++x) {
           const QRgb p = a.pixel(x, y);
           const QRgb q = b.pixel(x, y);
-          sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+          sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                 std::abs(qBlue(p) - qBlue(q));
           count += 3;
         }
       }
@@ -189,7 +189,8 @@ TEST(StripResampler, KeepsALinearRampWithPixelCentresLinedUp) {
   constexpr int kHeight = 48;
   std::vector<std::uint32_t> ramp(static_cast<std::size_t>(kWidth) * kHeight);
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) ramp[static_cast<std::size_t>(y * kWidth + x)] = qRgb(4 * x, 5 * y, 77);
+    for (int x = 0; x < kWidth; ++x)
+      ramp[static_cast<std::size_t>(y * kWidth + x)] = qRgb(4 * x, 5 * y, 77);
   }
   for (const double factor : {1.5, 0.9, 110.0 / 96 / (9.0 / 8), 3.0}) {
     SCOPED_TRACE(factor);
@@ -250,8 +251,7 @@ TEST(StripResampler, KeepsAtLeastOnePixel) {
 TEST(JpegStripsErrors, FailsWithoutReachingTheSinkForWhatIsNoPicture) {
   const QByteArray whole = FrameBytes(1);
   const std::vector<QByteArray> broken = {
-      QByteArray(),
-      QByteArray("not a picture at all"),
+      QByteArray(), QByteArray("not a picture at all"),
       whole.left(2),    // the start-of-image marker alone
       whole.left(100),  // cut inside the headers
   };

@@ -57,13 +57,12 @@ TEST_P(ManualRoundTripTest, PlaybackStateComesBack) {
   EXPECT_EQ(shown, c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    States, ManualRoundTripTest,
-    ::testing::Values(ReturnCase{"StartupRun", kStartupRun, {11, 12, 13}},
-                      ReturnCase{"ForwardRun", kForwardRun, {11, 12}},
-                      ReturnCase{"BackwardRun", kBackwardRun, {9, 8}},
-                      ReturnCase{"Standing", kStanding, {10, 10}}),
-    ParamName{});
+INSTANTIATE_TEST_SUITE_P(States, ManualRoundTripTest,
+                         ::testing::Values(ReturnCase{"StartupRun", kStartupRun, {11, 12, 13}},
+                                           ReturnCase{"ForwardRun", kForwardRun, {11, 12}},
+                                           ReturnCase{"BackwardRun", kBackwardRun, {9, 8}},
+                                           ReturnCase{"Standing", kStanding, {10, 10}}),
+                         ParamName{});
 
 // A start-up run comes back as a start-up run: its first stop still steps.
 TEST_F(ViewerTest, StartupRunComesBackAsStartupRun) {
@@ -79,7 +78,7 @@ TEST_F(ViewerTest, StartupRunComesBackAsStartupRun) {
 TEST_F(ViewerTest, ClickDuringLoadingStartsPlaybackInManualMode) {
   runtime.Queue(4, Click{});
   runtime.Queue(PassAfterTick(2), Move{1.0F, 1.0F});  // a manual step: forward, then stand
-  runtime.Queue(PassAfterTick(4), Click{});            // restores three zeros: standing
+  runtime.Queue(PassAfterTick(4), Click{});           // restores three zeros: standing
   EXPECT_EQ(RunTicks(7).kind, FakeRuntime::Outcome::Kind::Stopped);
   EXPECT_EQ(TickFrames(), (std::vector<int>{1, 2, 3, 3, 3, 3, 3}));
   EXPECT_EQ(form.nm, 0);

@@ -20,7 +20,8 @@ TEST_P(RunModePaceTest, SetsKToTheSingleRoundedProduct) {
   const PaceCase& c = GetParam();
   form.n = kKeepRunning;
   form.yyy = 7.5F;
-  for (const std::int16_t button : {std::int16_t{0}, std::int16_t{1}}) {  // buttons and modifiers are never read
+  for (const std::int16_t button :
+       {std::int16_t{0}, std::int16_t{1}}) {  // buttons and modifiers are never read
     for (const std::int16_t shift : {std::int16_t{0}, std::int16_t{2}}) {
       form.k = 1000000;
       form.Picture1_MouseMove(button, shift, c.x, c.y);
@@ -100,14 +101,14 @@ TEST_P(ManualModeTest, SetsSlowPaceAndAStepCommand) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, ManualModeTest,
-    ::testing::Values(
-        ManualCase{"FirstMoveAtTop", 0.0F, {{3.0F, 0.0F}}, kStopStepForward},
-        ManualCase{"FirstMoveLower", 0.0F, {{3.0F, 11.0F}}, kStopStepForward},
-        ManualCase{"Down", 5.0F, {{3.0F, 5.5F}}, kStopStepForward},
-        ManualCase{"Up", 5.0F, {{3.0F, 4.96875F}}, kStopStepBack},
-        ManualCase{"Sideways", 5.0F, {{9.0F, 5.0F}}, kStopStepForward},
-        ManualCase{"DownThenUp", 5.0F, {{1.0F, 8.0F}, {1.0F, 6.0F}}, kStopStepBack},
-        ManualCase{"UpThenDown", 5.0F, {{1.0F, 2.0F}, {1.0F, 3.0F}}, kStopStepForward}),
+    ::testing::Values(ManualCase{"FirstMoveAtTop", 0.0F, {{3.0F, 0.0F}}, kStopStepForward},
+                      ManualCase{"FirstMoveLower", 0.0F, {{3.0F, 11.0F}}, kStopStepForward},
+                      ManualCase{"Down", 5.0F, {{3.0F, 5.5F}}, kStopStepForward},
+                      ManualCase{"Up", 5.0F, {{3.0F, 4.96875F}}, kStopStepBack},
+                      ManualCase{"Sideways", 5.0F, {{9.0F, 5.0F}}, kStopStepForward},
+                      ManualCase{"DownThenUp", 5.0F, {{1.0F, 8.0F}, {1.0F, 6.0F}}, kStopStepBack},
+                      ManualCase{
+                          "UpThenDown", 5.0F, {{1.0F, 2.0F}, {1.0F, 3.0F}}, kStopStepForward}),
     ParamName{});
 
 // A manual-mode move during loading leaves only its Y behind.

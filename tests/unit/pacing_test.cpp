@@ -18,12 +18,12 @@ TEST_P(BusyCountTest, CountsFromZeroWhileNotPastTheEnd) {
   EXPECT_EQ(BusyCount(GetParam().k), GetParam().iterations) << "k = " << GetParam().k;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paces, BusyCountTest,
-    ::testing::Values(CountCase{1000000, 1000001}, CountCase{20000, 20001}, CountCase{0, 1},
-                      CountCase{0.4, 1}, CountCase{2.7, 3}, CountCase{4441.58642578125, 4442},
-                      CountCase{-0.5, 0}, CountCase{-3, 0},
-                      CountCase{std::numeric_limits<double>::quiet_NaN(), 0}));
+INSTANTIATE_TEST_SUITE_P(Paces, BusyCountTest,
+                         ::testing::Values(CountCase{1000000, 1000001}, CountCase{20000, 20001},
+                                           CountCase{0, 1}, CountCase{0.4, 1}, CountCase{2.7, 3},
+                                           CountCase{4441.58642578125, 4442}, CountCase{-0.5, 0},
+                                           CountCase{-3, 0},
+                                           CountCase{std::numeric_limits<double>::quiet_NaN(), 0}));
 
 TEST_F(ViewerTest, DelayCountsOnceThenMakesExactlyOnePass) {
   for (const double pace : {20000.0, 2.7, -1.0}) {

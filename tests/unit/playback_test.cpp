@@ -147,7 +147,7 @@ TEST_F(ViewerTest, LastCommandOfAPassWins) {
   form.l = 4;
   runtime.Queue(kLoadingPasses + 1, KeyOf('-'));
   runtime.Queue(kLoadingPasses + 1, KeyOf(' '));  // a stop in the forward run
-  form.Tick();  // its pass handles both keys
+  form.Tick();                                    // its pass handles both keys
   EXPECT_EQ(ShownNow(), 5);
   EXPECT_EQ(TickAndShow(), 5);
   EXPECT_EQ(State(), kStanding);

@@ -18,7 +18,9 @@ extern char** environ;
 namespace wintest {
 namespace {
 
-std::string VariableName(std::string_view entry) { return std::string(entry.substr(0, entry.find('='))); }
+std::string VariableName(std::string_view entry) {
+  return std::string(entry.substr(0, entry.find('=')));
+}
 
 bool Named(const std::vector<std::string>& names, std::string_view entry) {
   const std::string name = VariableName(entry);
@@ -37,7 +39,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::vector<std::string>& unset,
+ChildProcess::ChildProcess(const std::vector<std::string>& argv,
+                           const std::vector<std::string>& unset,
                            const std::vector<std::string>& set) {
   if (argv.empty()) throw std::runtime_error("ChildProcess: no program");
 

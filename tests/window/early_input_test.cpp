@@ -24,18 +24,20 @@ namespace {
 class EarlyInputTest : public ::testing::Test {
  protected:
   void StartViewer() {
-    viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{ViewerPath()}, std::vector<std::string>{},
+    viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{ViewerPath()},
+                                             std::vector<std::string>{},
                                              std::vector<std::string>{"QT_QPA_PLATFORM=xcb"});
   }
   ChildProcess& Viewer() { return *viewer_; }
 
   ::testing::AssertionResult EndsWithStatus0() {
     const auto status = viewer_->WaitForExit(kExitTimeout);
-    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the program "
-                                         << (status ? DescribeWaitStatus(*status) : "still runs after the Esc")
-                                         << "; stderr:\n"
-                                         << viewer_->Stderr();
+    if (status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+      return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the program " << (status ? DescribeWaitStatus(*status) : "still runs after the Esc")
+           << "; stderr:\n"
+           << viewer_->Stderr();
   }
 
   XSession x_;
@@ -70,7 +72,8 @@ TEST_F(EarlyInputTest, KeyTypedWhileTheWindowIsBeingShownIsHandled) {
     const auto program = StateOf(Viewer().Pid());
     return program && program->stopped;
   };
-  while (!stopped() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(milliseconds(1));
+  while (!stopped() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(1));
   ASSERT_TRUE(stopped());
   manager.ShowAndFocus(*window);
   x_.TypeKey("Escape");

@@ -48,7 +48,8 @@ TEST_P(EndingTest, EndsPromptlyAndLeavesNothingBehind) {
   ASSERT_TRUE(ran) << "the program still runs " << kExitTimeout.count() << " ms later";
   EXPECT_LE(*ran - before->processorTime, kPromptly);
   RecordProperty("milliseconds", static_cast<int>(took.count()));
-  RecordProperty("processor_milliseconds", static_cast<int>((*ran - before->processorTime).count()));
+  RecordProperty("processor_milliseconds",
+                 static_cast<int>((*ran - before->processorTime).count()));
   const auto status = Viewer().WaitForExit(kExitTimeout);
   ASSERT_TRUE(status);
 
@@ -63,14 +64,18 @@ TEST_P(EndingTest, EndsPromptlyAndLeavesNothingBehind) {
 
   // The X server drops the window with the program's connection.
   const auto deadline = Clock::now() + kExitTimeout;
-  while (X().IsOnScreen(Window()) && Clock::now() < deadline) std::this_thread::sleep_for(milliseconds(10));
+  while (X().IsOnScreen(Window()) && Clock::now() < deadline)
+    std::this_thread::sleep_for(milliseconds(10));
   EXPECT_FALSE(X().IsOnScreen(Window())) << "the window outlives the program";
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, EndingTest,
-                         ::testing::Values(EndingCase{"CloseRequest", 0}, EndingCase{"Sigterm", SIGTERM},
+                         ::testing::Values(EndingCase{"CloseRequest", 0},
+                                           EndingCase{"Sigterm", SIGTERM},
                                            EndingCase{"Sigint", SIGINT}),
-                         [](const ::testing::TestParamInfo<EndingCase>& test) { return test.param.name; });
+                         [](const ::testing::TestParamInfo<EndingCase>& test) {
+                           return test.param.name;
+                         });
 
 }  // namespace
 }  // namespace wintest

@@ -43,7 +43,8 @@ TEST_F(FaultReportTest, PointerPaceFaultIsReportedAndEndsWithStatus1) {
   std::this_thread::sleep_for(milliseconds(500));
   ASSERT_TRUE(Viewer().Running()) << "the program ended before the report was dismissed";
 
-  ASSERT_TRUE(X().WaitForInputFocus(*box, kFrameTimeout)) << "the report never got the keyboard focus";
+  ASSERT_TRUE(X().WaitForInputFocus(*box, kFrameTimeout))
+      << "the report never got the keyboard focus";
   X().TypeKey("Return");
   const auto status = Viewer().WaitForExit(kExitTimeout);
   ASSERT_TRUE(status) << "the program still runs after the report was dismissed";

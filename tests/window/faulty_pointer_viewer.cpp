@@ -20,7 +20,9 @@ class FaultyPointer final : public forms::FormEvents {
   void Form_Activate() override { form_.Form_Activate(); }
   void Picture1_Click() override { form_.Picture1_Click(); }
   void Picture1_DblClick() override { form_.Picture1_DblClick(); }
-  void Picture1_KeyPress(const std::int16_t& KeyAscii) override { form_.Picture1_KeyPress(KeyAscii); }
+  void Picture1_KeyPress(const std::int16_t& KeyAscii) override {
+    form_.Picture1_KeyPress(KeyAscii);
+  }
   void Picture1_MouseMove(const std::int16_t& Button, const std::int16_t& Shift, const float& /*X*/,
                           const float& Y) override {
     const float x = 1e38F;
@@ -34,6 +36,7 @@ class FaultyPointer final : public forms::FormEvents {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return forms::qt::RunApplication(argc, argv, viewer::Form1Layout(),
-                                   [](forms::Runtime& runtime) { return std::make_unique<FaultyPointer>(runtime); });
+  return forms::qt::RunApplication(argc, argv, viewer::Form1Layout(), [](forms::Runtime& runtime) {
+    return std::make_unique<FaultyPointer>(runtime);
+  });
 }

@@ -26,7 +26,8 @@ std::string FramePath(const std::string& directory, int frame) {
 int ChannelDelta(std::uint32_t a, std::uint32_t b) {
   int largest = 0;
   for (int shift = 0; shift <= 16; shift += 8) {
-    const int delta = std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
+    const int delta =
+        std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF));
     largest = std::max(largest, delta);
   }
   return largest;
@@ -65,10 +66,12 @@ FrameSet::FrameSet(const std::string& directory) {
     Pixels visible;
     visible.width = kVisibleArea.width;
     visible.height = kVisibleArea.height;
-    visible.rgb.resize(static_cast<std::size_t>(visible.width) * static_cast<std::size_t>(visible.height));
+    visible.rgb.resize(static_cast<std::size_t>(visible.width) *
+                       static_cast<std::size_t>(visible.height));
     for (int y = 0; y < visible.height; ++y) {
       const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-      std::uint32_t* out = visible.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(visible.width);
+      std::uint32_t* out = visible.rgb.data() +
+                           static_cast<std::size_t>(y) * static_cast<std::size_t>(visible.width);
       for (int x = 0; x < visible.width; ++x) out[x] = row[x] & 0x00FFFFFFu;
     }
     visible_.push_back(std::move(visible));
@@ -90,7 +93,8 @@ const FrameSet& FrameSet::Committed() {
 }
 
 std::optional<int> FrameSet::Identify(const Pixels& pixels) const {
-  if (pixels.width != kVisibleArea.width || pixels.height != kVisibleArea.height) return std::nullopt;
+  if (pixels.width != kVisibleArea.width || pixels.height != kVisibleArea.height)
+    return std::nullopt;
   const std::uint32_t mask = pixels.significant;
   const auto same = [mask](std::uint32_t a, std::uint32_t b) { return ((a ^ b) & mask) == 0; };
   for (int frame = 0; frame < kFrameCount; ++frame) {
@@ -101,7 +105,8 @@ std::optional<int> FrameSet::Identify(const Pixels& pixels) const {
     if (!probesMatch) continue;
     const bool allMatch =
         mask == 0xFFFFFFu
-            ? std::memcmp(candidate.rgb.data(), pixels.rgb.data(), pixels.rgb.size() * sizeof(std::uint32_t)) == 0
+            ? std::memcmp(candidate.rgb.data(), pixels.rgb.data(),
+                          pixels.rgb.size() * sizeof(std::uint32_t)) == 0
             : std::equal(candidate.rgb.begin(), candidate.rgb.end(), pixels.rgb.begin(), same);
     if (allMatch) return frame;
   }
@@ -119,7 +124,8 @@ std::string FrameSet::Describe(const Pixels& pixels) const {
   std::size_t fewest = pixels.rgb.size() + 1;
   for (int frame = 0; frame < kFrameCount; ++frame) {
     std::size_t differing = 0;
-    for (std::size_t i = 0; i < pixels.rgb.size(); ++i) differing += differ(Visible(frame).rgb[i], pixels.rgb[i]);
+    for (std::size_t i = 0; i < pixels.rgb.size(); ++i)
+      differing += differ(Visible(frame).rgb[i], pixels.rgb[i]);
     if (differing < fewest) {
       fewest = differing;
       nearest = frame;
@@ -131,7 +137,8 @@ std::string FrameSet::Describe(const Pixels& pixels) const {
   for (int y = 0; y < pixels.height; ++y) {
     for (int x = 0; x < pixels.width; ++x) {
       if (!differ(frame.At(x, y), pixels.At(x, y))) continue;
-      largestDelta = std::max(largestDelta, ChannelDelta(frame.At(x, y) & mask, pixels.At(x, y) & mask));
+      largestDelta =
+          std::max(largestDelta, ChannelDelta(frame.At(x, y) & mask, pixels.At(x, y) & mask));
       left = std::min(left, x);
       top = std::min(top, y);
       right = std::max(right, x);
@@ -144,8 +151,8 @@ std::string FrameSet::Describe(const Pixels& pixels) const {
                      " of " + std::to_string(pixels.rgb.size()) + " pixels differ";
   if (mask != 0xFFFFFFu) text += " in the bits the screen holds (" + Hex(mask) + ")";
   if (right >= 0) {
-    text += ", within columns " + std::to_string(left) + "-" + std::to_string(right) + " and rows " +
-            std::to_string(top) + "-" + std::to_string(bottom) + ", by up to " +
+    text += ", within columns " + std::to_string(left) + "-" + std::to_string(right) +
+            " and rows " + std::to_string(top) + "-" + std::to_string(bottom) + ", by up to " +
             std::to_string(largestDelta) + " per channel";
   }
   if (uniform) text += "; the whole area is one colour, " + Hex(pixels.rgb.front());
@@ -187,7 +194,8 @@ TileDifference FrameSet::WorstTile(const Pixels& logical, int frame) const {
 }
 
 std::optional<int> FrameSet::IdentifyScaled(const Pixels& logical) const {
-  if (logical.width != kVisibleArea.width || logical.height != kVisibleArea.height) return std::nullopt;
+  if (logical.width != kVisibleArea.width || logical.height != kVisibleArea.height)
+    return std::nullopt;
   const int frame = Nearest(logical);
   if (WorstTile(logical, frame).mean > kScaledTolerance) return std::nullopt;
   return frame;
@@ -201,9 +209,10 @@ std::string FrameSet::DescribeScaled(const Pixels& logical) const {
   const int frame = Nearest(logical);
   const TileDifference worst = WorstTile(logical, frame);
   char text[160];
-  std::snprintf(text, sizeof text,
-                "nearest is frame %d: its worst tile, at (%d, %d), differs by %.1f per channel on average",
-                frame, worst.x, worst.y, worst.mean);
+  std::snprintf(
+      text, sizeof text,
+      "nearest is frame %d: its worst tile, at (%d, %d), differs by %.1f per channel on average",
+      frame, worst.x, worst.y, worst.mean);
   return text;
 }
 
@@ -211,7 +220,8 @@ Rect DeviceArea(const Rect& logical, double ratio) {
   const auto edge = [ratio](int at) { return static_cast<int>(std::lround(at * ratio)); };
   const int left = edge(logical.x);
   const int top = edge(logical.y);
-  return {left, top, edge(logical.x + logical.width) - left, edge(logical.y + logical.height) - top};
+  return {left, top, edge(logical.x + logical.width) - left,
+          edge(logical.y + logical.height) - top};
 }
 
 Pixels ToLogical(const Pixels& device, double ratio) {
@@ -236,7 +246,8 @@ Pixels ToLogical(const Pixels& device, double ratio) {
   const auto columns = shares(kVisibleArea.width, device.width);
   const auto rows = shares(kVisibleArea.height, device.height);
   Pixels logical{kVisibleArea.width, kVisibleArea.height, {}, 0xFFFFFF};
-  logical.rgb.reserve(static_cast<std::size_t>(logical.width) * static_cast<std::size_t>(logical.height));
+  logical.rgb.reserve(static_cast<std::size_t>(logical.width) *
+                      static_cast<std::size_t>(logical.height));
   for (const auto& row : rows) {
     for (const auto& column : columns) {
       double sum[3] = {0, 0, 0};
@@ -245,7 +256,8 @@ Pixels ToLogical(const Pixels& device, double ratio) {
         for (const Share& c : column) {
           const std::uint32_t pixel = device.At(c.at, r.at);
           const double weight = r.weight * c.weight;
-          for (int channel = 0; channel < 3; ++channel) sum[channel] += weight * ((pixel >> (8 * channel)) & 0xFF);
+          for (int channel = 0; channel < 3; ++channel)
+            sum[channel] += weight * ((pixel >> (8 * channel)) & 0xFF);
           total += weight;
         }
       }

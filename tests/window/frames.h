@@ -92,6 +92,8 @@ class FrameSet {
 };
 
 // Frames ahead from `from` to `to` going forward, 0 to 23.
-inline int Ahead(int from, int to) { return ((to - from) % kFrameCount + kFrameCount) % kFrameCount; }
+inline int Ahead(int from, int to) {
+  return ((to - from) % kFrameCount + kFrameCount) % kFrameCount;
+}
 
 }  // namespace wintest

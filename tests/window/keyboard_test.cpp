@@ -34,8 +34,9 @@ TEST_F(KeyboardTest, StandingAnimationStepsOneFramePerKeyAndStands) {
   // then shows that it moved nothing. The last step only checks the one
   // before it.
   const std::vector<KeyStep> script = {
-      {"slash", -1}, {"period", +1}, {"a", 0},      {"KP_Divide", -1}, {"asterisk", +1},    {"Right", 0},
-      {"slash", -1}, {"space", +1},  {"Return", 0}, {"KP_Divide", -1}, {"KP_Multiply", +1}, {"slash", -1},
+      {"slash", -1},       {"period", +1}, {"a", 0},      {"KP_Divide", -1}, {"asterisk", +1},
+      {"Right", 0},        {"slash", -1},  {"space", +1}, {"Return", 0},     {"KP_Divide", -1},
+      {"KP_Multiply", +1}, {"slash", -1},
   };
   int frame = StandingFrame();
   ASSERT_GE(frame, 0);
@@ -51,7 +52,8 @@ TEST_F(KeyboardTest, StandingAnimationStepsOneFramePerKeyAndStands) {
 
 TEST_F(KeyboardTest, DirectionKeysTurnTheRunningAnimation) {
   const std::vector<KeyStep> script = {
-      {"minus", -1}, {"plus", +1}, {"KP_Subtract", -1}, {"comma", +1}, {"KP_Subtract", -1}, {"KP_Add", +1},
+      {"minus", -1}, {"plus", +1},        {"KP_Subtract", -1},
+      {"comma", +1}, {"KP_Subtract", -1}, {"KP_Add", +1},
   };
   ASSERT_TRUE(WaitForPlayback()) << "the frames do not change";
   for (const KeyStep& step : script) {

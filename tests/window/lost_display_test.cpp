@@ -48,7 +48,8 @@ TEST_P(LostDisplayTest, EndsSoonWithALineAndAFailingStatus) {
     // events, not counting. It may go through many frames between two
     // reads, so the reads cannot tell which way it goes.
     X().MovePointer(Window(), 2, 2);
-    const FrameTrace after = Trace([](const FrameTrace& t) { return t.frames.size() > 5; }, kFrameTimeout);
+    const FrameTrace after =
+        Trace([](const FrameTrace& t) { return t.frames.size() > 5; }, kFrameTimeout);
     ASSERT_EQ(after.unidentified, 0) << after;
     ASSERT_GT(after.frames.size(), 5U) << after;
   }
@@ -61,10 +62,12 @@ TEST_P(LostDisplayTest, EndsSoonWithALineAndAFailingStatus) {
   ASSERT_EQ(kill(static_cast<pid_t>(std::atoi(server)), SIGKILL), 0);
   const auto ran = ProcessorTimeAtEnd(kExitTimeout);
   const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - killed);
-  ASSERT_TRUE(ran) << "the program still runs " << kExitTimeout.count() << " ms after its display went";
+  ASSERT_TRUE(ran) << "the program still runs " << kExitTimeout.count()
+                   << " ms after its display went";
   EXPECT_LE(*ran - running->processorTime, kSoon);
   RecordProperty("milliseconds", static_cast<int>(took.count()));
-  RecordProperty("processor_milliseconds", static_cast<int>((*ran - running->processorTime).count()));
+  RecordProperty("processor_milliseconds",
+                 static_cast<int>((*ran - running->processorTime).count()));
   const auto status = Viewer().WaitForExit(kExitTimeout);
   ASSERT_TRUE(status);
 
@@ -72,13 +75,17 @@ TEST_P(LostDisplayTest, EndsSoonWithALineAndAFailingStatus) {
   // (SIGPIPE, SIGSEGV, SIGABRT), so no core dump either.
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 1) << DescribeWaitStatus(*status);
   const std::string said = Viewer().Stderr().substr(before);
-  EXPECT_TRUE(said.find('\n') != std::string::npos && MentionsConnection(said)) << "stderr after the display went:\n"
-                                                                                << said;
+  EXPECT_TRUE(said.find('\n') != std::string::npos && MentionsConnection(said))
+      << "stderr after the display went:\n"
+      << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, LostDisplayTest,
-                         ::testing::Values(LostCase{"WhileCounting", false}, LostCase{"AtZeroPause", true}),
-                         [](const ::testing::TestParamInfo<LostCase>& test) { return test.param.name; });
+                         ::testing::Values(LostCase{"WhileCounting", false},
+                                           LostCase{"AtZeroPause", true}),
+                         [](const ::testing::TestParamInfo<LostCase>& test) {
+                           return test.param.name;
+                         });
 
 }  // namespace
 }  // namespace wintest

@@ -57,15 +57,15 @@ TEST_P(ManualModeTest, MovesStepTheFrameAndTheSecondClickRestores) {
   int frame = *standing;
 
   const std::vector<Move> moves = {
-      {kClickX, kClickY + 80, +1},       // down
-      {kClickX, kClickY + 60, -1},       // up
-      {kClickX, kClickY + 20, -1},       // up
+      {kClickX, kClickY + 80, +1},        // down
+      {kClickX, kClickY + 60, -1},        // up
+      {kClickX, kClickY + 20, -1},        // up
       {kClickX + 200, kClickY + 20, +1},  // sideways: the height kept counts as down
       {kClickX + 200, kClickY + 140, +1},
   };
   for (const Move& move : moves) {
-    SCOPED_TRACE("move to (" + std::to_string(move.x) + ", " + std::to_string(move.y) + ") from frame " +
-                 std::to_string(frame));
+    SCOPED_TRACE("move to (" + std::to_string(move.x) + ", " + std::to_string(move.y) +
+                 ") from frame " + std::to_string(frame));
     X().MovePointer(Window(), move.x, move.y);
     ASSERT_TRUE(X().AnswersPing(Window(), kAnswerTimeout)) << "the program does not answer";
     const int expected = (frame + move.delta + kFrameCount) % kFrameCount;
@@ -84,7 +84,8 @@ TEST_P(ManualModeTest, MovesStepTheFrameAndTheSecondClickRestores) {
     // miss many frames, and now and then the gap between two reads looks
     // like a step the other way. Three changes in four must go the way
     // restored.
-    const FrameTrace trace = Trace([](const FrameTrace& t) { return t.frames.size() > 16; }, kFrameTimeout);
+    const FrameTrace trace =
+        Trace([](const FrameTrace& t) { return t.frames.size() > 16; }, kFrameTimeout);
     EXPECT_EQ(trace.unidentified, 0) << trace;
     const std::vector<int> steps = trace.Steps();
     ASSERT_GE(steps.size(), 16U) << trace;
@@ -99,7 +100,9 @@ INSTANTIATE_TEST_SUITE_P(States, ManualModeTest,
                          ::testing::Values(ManualCase{"FromTheStartupRun", nullptr, +1},
                                            ManualCase{"FromTheBackwardRun", "minus", -1},
                                            ManualCase{"FromStanding", "slash", 0}),
-                         [](const ::testing::TestParamInfo<ManualCase>& test) { return test.param.name; });
+                         [](const ::testing::TestParamInfo<ManualCase>& test) {
+                           return test.param.name;
+                         });
 
 }  // namespace
 }  // namespace wintest

@@ -17,8 +17,8 @@ int Advance(const FrameTrace& trace) {
 TEST_F(PlaybackTest, WithoutInputShowsExactFramesAdvancingForward) {
   ASSERT_TRUE(WaitForPlayback()) << "the frames do not change";
   constexpr int cycles = 2;
-  const FrameTrace trace =
-      Trace([](const FrameTrace& t) { return Advance(t) >= cycles * kFrameCount; }, milliseconds(30000));
+  const FrameTrace trace = Trace(
+      [](const FrameTrace& t) { return Advance(t) >= cycles * kFrameCount; }, milliseconds(30000));
   EXPECT_TRUE(RunsInDirection(trace, +1, 1));
   EXPECT_GE(Advance(trace), cycles * kFrameCount) << trace;
 }

@@ -35,7 +35,8 @@ TEST_P(QuitTest, EndsWithStatus0) {
       // No click first: the surface holds the keyboard focus from the start,
       // so Esc works as soon as the desktop gives the window the focus,
       // while the frames may still be loading.
-      ASSERT_TRUE(X().WaitForInputFocus(Window(), kStartTimeout)) << "the window never got the focus";
+      ASSERT_TRUE(X().WaitForInputFocus(Window(), kStartTimeout))
+          << "the window never got the focus";
       X().TypeKey("Escape");
       break;
     case Way::EscWhilePlaying:
@@ -66,13 +67,14 @@ TEST_P(QuitTest, EndsWithStatus0) {
   EXPECT_TRUE(ExitsWithStatus0());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, QuitTest,
-                         ::testing::Values(QuitCase{"EscAsSoonAsFocused", Way::EscAsSoonAsFocused},
-                                           QuitCase{"EscWhilePlaying", Way::EscWhilePlaying},
-                                           QuitCase{"DoubleClickWhilePlaying", Way::DoubleClickWhilePlaying},
-                                           QuitCase{"DoubleClickInManualMode", Way::DoubleClickInManualMode},
-                                           QuitCase{"CloseRequestWhilePlaying", Way::CloseRequestWhilePlaying}),
-                         [](const ::testing::TestParamInfo<QuitCase>& test) { return test.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, QuitTest,
+    ::testing::Values(QuitCase{"EscAsSoonAsFocused", Way::EscAsSoonAsFocused},
+                      QuitCase{"EscWhilePlaying", Way::EscWhilePlaying},
+                      QuitCase{"DoubleClickWhilePlaying", Way::DoubleClickWhilePlaying},
+                      QuitCase{"DoubleClickInManualMode", Way::DoubleClickInManualMode},
+                      QuitCase{"CloseRequestWhilePlaying", Way::CloseRequestWhilePlaying}),
+    [](const ::testing::TestParamInfo<QuitCase>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace wintest

@@ -42,8 +42,9 @@ class ResizeTest : public ViewerTest {
       now = X().Geometry(Window());
     }
     if (now.width == width && now.height == height) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "the window manager left the window at " << now.width << " x "
-                                         << now.height << ", not " << width << " x " << height;
+    return ::testing::AssertionFailure()
+           << "the window manager left the window at " << now.width << " x " << now.height
+           << ", not " << width << " x " << height;
   }
 
   Pixels ReadClient(int width, int height) { return X().Read(Window(), {0, 0, width, height}); }
@@ -88,7 +89,9 @@ TEST_P(ShrinkTest, ShrunkAndRegrownItIsWholeAgain) {
 INSTANTIATE_TEST_SUITE_P(Sizes, ShrinkTest,
                          ::testing::Values(SmallerSize{"NarrowerAndShorter", 500, 400},
                                            SmallerSize{"ShorterOnly", kClientWidth, 400}),
-                         [](const ::testing::TestParamInfo<SmallerSize>& test) { return test.param.name; });
+                         [](const ::testing::TestParamInfo<SmallerSize>& test) {
+                           return test.param.name;
+                         });
 
 TEST_F(ResizeTest, EnlargedTheSurfaceShowsItsBackgroundBeyondTheFrame) {
   const int frame = Standing();
@@ -121,8 +124,8 @@ TEST_F(ResizeTest, EnlargedTheSurfaceShowsItsBackgroundBeyondTheFrame) {
     const Pixels part = Crop(client, area);
     int other = 0;
     for (const std::uint32_t pixel : part.rgb) other += pixel != background;
-    EXPECT_EQ(other, 0) << "of the background at (" << area.x << ", " << area.y << ") " << area.width << " x "
-                        << area.height;
+    EXPECT_EQ(other, 0) << "of the background at (" << area.x << ", " << area.y << ") "
+                        << area.width << " x " << area.height;
   }
   // The border's right side at the new edge: two lines, unlike the
   // background and unlike each other.

@@ -42,7 +42,9 @@ std::optional<std::uint32_t> AreaColour(const Pixels& pixels, const Rect& area) 
 // is of one colour along each side (corners aside); lit from the top left,
 // the top and the left side are alike and darker than the right one.
 ::testing::AssertionResult IsSunkenEdge(const Pixels& client, double ratio) {
-  const auto band = [ratio](int first, int length) { return DeviceArea({first, 0, length, 1}, ratio); };
+  const auto band = [ratio](int first, int length) {
+    return DeviceArea({first, 0, length, 1}, ratio);
+  };
   const Rect inner = DeviceArea(kVisibleArea, ratio);
   const int innerRight = inner.x + inner.width;
   std::uint32_t upperLeft[2] = {};
@@ -51,17 +53,20 @@ std::optional<std::uint32_t> AreaColour(const Pixels& pixels, const Rect& area) 
     const Rect across = band(line, 1);
     const Rect rightLine = band(kClientWidth - 1 - line, 1);
     const auto top = AreaColour(client, {inner.x, across.x, innerRight - inner.x, across.width});
-    const auto left = AreaColour(client, {across.x, inner.y, across.width, client.height - inner.y});
-    const auto rightSide = AreaColour(client, {rightLine.x, inner.y, rightLine.width, client.height - inner.y});
+    const auto left =
+        AreaColour(client, {across.x, inner.y, across.width, client.height - inner.y});
+    const auto rightSide =
+        AreaColour(client, {rightLine.x, inner.y, rightLine.width, client.height - inner.y});
     const char* name = line == 0 ? "outer" : "inner";
     if (!top || !left || !rightSide) {
-      return ::testing::AssertionFailure() << "a side of the " << name << " line is not of one colour ("
-                                           << (top ? "" : "top ") << (left ? "" : "left ")
-                                           << (rightSide ? "" : "right") << ")";
+      return ::testing::AssertionFailure()
+             << "a side of the " << name << " line is not of one colour (" << (top ? "" : "top ")
+             << (left ? "" : "left ") << (rightSide ? "" : "right") << ")";
     }
     if (*top != *left || Brightness(*left) >= Brightness(*rightSide)) {
-      return ::testing::AssertionFailure() << std::hex << "the " << name << " line is " << *top << " on top, "
-                                           << *left << " on the left, " << *rightSide << " on the right";
+      return ::testing::AssertionFailure()
+             << std::hex << "the " << name << " line is " << *top << " on top, " << *left
+             << " on the left, " << *rightSide << " on the right";
     }
     upperLeft[line] = *left;
     right[line] = *rightSide;
@@ -96,7 +101,8 @@ class ScaledWindowTest : public ViewerTest, public ::testing::WithParamInterface
 TEST_P(ScaledWindowTest, WholeWindowIsPaintedWithTheFrameScaledAfterACover) {
   const ScaleCase& c = GetParam();
   ASSERT_EQ(X().DesktopDpi().value_or(96), c.desktopDpi)
-      << "this case needs a desktop whose Xft.dpi is " << c.desktopDpi << " (with-xserver: XSERVER_DPI)";
+      << "this case needs a desktop whose Xft.dpi is " << c.desktopDpi
+      << " (with-xserver: XSERVER_DPI)";
   const Rect client = DeviceArea(kClientArea, c.ratio);
   const Rect placed = X().Geometry(Window());
   EXPECT_EQ(placed.width, client.width) << "the window is not the client area scaled evenly";
@@ -112,8 +118,9 @@ TEST_P(ScaledWindowTest, WholeWindowIsPaintedWithTheFrameScaledAfterACover) {
   // window's pixels aside, so whatever the program leaves unpainted keeps
   // the cover's colour.
   const WindowId cover = X().MapCover(placed, kCoverColour);
-  const Pixels underCover = ReadUntil([&] { return X().ReadScreen(placed); },
-                                      [](const Pixels& area) { return !NoPixelOf(area, kCoverColour); });
+  const Pixels underCover =
+      ReadUntil([&] { return X().ReadScreen(placed); },
+                [](const Pixels& area) { return !NoPixelOf(area, kCoverColour); });
   X().DestroyWindow(cover);
   ASSERT_FALSE(NoPixelOf(underCover, kCoverColour)) << "the cover does not show over the window";
 
@@ -121,10 +128,15 @@ TEST_P(ScaledWindowTest, WholeWindowIsPaintedWithTheFrameScaledAfterACover) {
   const auto whole = [&](const Pixels& area) {
     return NoPixelOf(area, kCoverColour) && Identify(Crop(area, visible)) == standing;
   };
-  const Pixels again = ReadUntil([&] { return X().Read(Window(), {0, 0, placed.width, placed.height}); }, whole);
+  const Pixels again = ReadUntil(
+      [&] {
+        return X().Read(Window(), {0, 0, placed.width, placed.height});
+      },
+      whole);
   EXPECT_TRUE(NoPixelOf(again, kCoverColour)) << "parts of the window were not painted again";
   const Pixels picture = Crop(again, visible);
-  EXPECT_EQ(Identify(picture), standing) << "frame " << *standing << " is not back whole; " << Describe(picture);
+  EXPECT_EQ(Identify(picture), standing)
+      << "frame " << *standing << " is not back whole; " << Describe(picture);
   EXPECT_TRUE(IsSunkenEdge(again, c.ratio));
 }
 
@@ -136,7 +148,9 @@ INSTANTIATE_TEST_SUITE_P(Ratios, ScaledWindowTest,
                                            ScaleCase{"Desktop120Dpi", nullptr, 120, 1.25},
                                            ScaleCase{"Desktop110Dpi", nullptr, 110, 110.0 / 96},
                                            ScaleCase{"ScaleFactor2", "2", 96, 2.0}),
-                         [](const ::testing::TestParamInfo<ScaleCase>& test) { return test.param.name; });
+                         [](const ::testing::TestParamInfo<ScaleCase>& test) {
+                           return test.param.name;
+                         });
 
 // The pointer at twice the size: the program gets positions in logical
 // pixels, two device pixels to each, and the picture's pixels are the

@@ -15,14 +15,15 @@ using Clock = std::chrono::steady_clock;
 using InputStormTest = ViewerTest;
 
 // Every key that steers, main keyboard and keypad.
-constexpr std::array kCommandKeys = {"minus",  "plus",        "comma",  "slash",     "asterisk",   "space",
-                                     "period", "KP_Subtract", "KP_Add", "KP_Divide", "KP_Multiply"};
+constexpr std::array kCommandKeys = {"minus",    "plus",      "comma",      "slash",
+                                     "asterisk", "space",     "period",     "KP_Subtract",
+                                     "KP_Add",   "KP_Divide", "KP_Multiply"};
 // Keys that steer nothing: characters, keys that type none, modifiers
 // alone. Nothing here that the window manager binds (Alt and Super
 // combinations) or that quits (Esc).
-constexpr std::array kOtherKeys = {"a",         "Z",         "1",    "equal",    "Return",    "Tab",
-                                   "BackSpace", "Left",      "Up",   "Home",     "F5",        "Insert",
-                                   "Shift_L",   "Control_L", "KP_0", "KP_Enter", "apostrophe"};
+constexpr std::array kOtherKeys = {
+    "a",    "Z",  "1",      "equal",   "Return",    "Tab",  "BackSpace", "Left",      "Up",
+    "Home", "F5", "Insert", "Shift_L", "Control_L", "KP_0", "KP_Enter",  "apostrophe"};
 // Held down long enough to repeat several times past the server's delay.
 constexpr std::array kHeldKeys = {"period", "minus", "a", "plus", "slash"};
 
@@ -43,7 +44,8 @@ class Storm {
     for (const auto& [x0, y0] : around) {
       const int rootX = placed.x + x0;
       const int rootY = placed.y + y0;
-      if (rootX >= 0 && rootY >= 0 && rootX < screen.width && rootY < screen.height) outside_.push_back({x0, y0});
+      if (rootX >= 0 && rootY >= 0 && rootX < screen.width && rootY < screen.height)
+        outside_.push_back({x0, y0});
     }
   }
 
@@ -86,7 +88,8 @@ class Storm {
         // Two clicks further apart than the double-click interval, at
         // different places: never a double-click, which would quit.
         if (now - lastClick_ > kClickSpacing) {
-          x_.MovePointer(window_, Coordinate(kBorder, kClientWidth - kBorder), Coordinate(kBorder, kClientHeight - 1));
+          x_.MovePointer(window_, Coordinate(kBorder, kClientWidth - kBorder),
+                         Coordinate(kBorder, kClientHeight - 1));
           x_.Click();
           lastClick_ = Clock::now();
           ++clicks;
@@ -119,8 +122,12 @@ class Storm {
   int movesOutside = 0;
 
  private:
-  int Pick(std::size_t count) { return std::uniform_int_distribution<int>(0, static_cast<int>(count) - 1)(random_); }
-  int Coordinate(int from, int below) { return std::uniform_int_distribution<int>(from, below - 1)(random_); }
+  int Pick(std::size_t count) {
+    return std::uniform_int_distribution<int>(0, static_cast<int>(count) - 1)(random_);
+  }
+  int Coordinate(int from, int below) {
+    return std::uniform_int_distribution<int>(from, below - 1)(random_);
+  }
 
   void Move() {
     switch (Pick(4)) {
@@ -144,7 +151,8 @@ class Storm {
         }
         [[fallthrough]];
       default:
-        x_.MovePointer(window_, Coordinate(kBorder, kClientWidth - kBorder), Coordinate(kBorder, kClientHeight));
+        x_.MovePointer(window_, Coordinate(kBorder, kClientWidth - kBorder),
+                       Coordinate(kBorder, kClientHeight));
         ++movesInside;
         break;
     }
@@ -180,9 +188,10 @@ TEST_F(InputStormTest, LivesShowsOnlyExactFramesAndStillQuitsOnEsc) {
   ASSERT_TRUE(Viewer().Running()) << "the program ended in the storm: "
                                   << DescribeWaitStatus(*Viewer().WaitForExit(milliseconds(0)));
   EXPECT_EQ(trace.unidentified, 0) << trace;
-  EXPECT_TRUE(storm.Complete()) << storm.keys << " keys, " << storm.holds << " held, " << storm.clicks
-                                << " clicks, moves: " << storm.movesInside << " inside, " << storm.movesOnBorder
-                                << " on the border, " << storm.movesOutside << " outside";
+  EXPECT_TRUE(storm.Complete()) << storm.keys << " keys, " << storm.holds << " held, "
+                                << storm.clicks << " clicks, moves: " << storm.movesInside
+                                << " inside, " << storm.movesOnBorder << " on the border, "
+                                << storm.movesOutside << " outside";
   RecordProperty("reads", trace.reads);
   RecordProperty("keys", storm.keys);
   RecordProperty("held", storm.holds);
@@ -204,7 +213,8 @@ TEST_F(InputStormTest, HeldKeyActsOnEveryRepeat) {
 
   // One press alone would step one frame; only repeats step on.
   X().PressKey("period");
-  const FrameTrace trace = Trace([](const FrameTrace& t) { return t.frames.size() > 8; }, milliseconds(10000));
+  const FrameTrace trace =
+      Trace([](const FrameTrace& t) { return t.frames.size() > 8; }, milliseconds(10000));
   X().ReleaseKey("period");
   EXPECT_TRUE(RunsInDirection(trace, +1, 8)) << "from frame " << *standing;
   EXPECT_TRUE(WaitForStanding()) << "the frame does not stand once the key is up";

@@ -44,19 +44,20 @@ bool InBorder(int x, int y) { return x < kEdge || y < kEdge || x >= kClientWidth
     for (int x = 0; x < kClientWidth; ++x) {
       if (InBorder(x, y) != border || expected.At(x, y) == actual.At(x, y)) continue;
       if (differ++ == 0) {
-        first << "first at (" << x << ", " << y << "): " << std::hex << actual.At(x, y) << " instead of "
-              << expected.At(x, y);
+        first << "first at (" << x << ", " << y << "): " << std::hex << actual.At(x, y)
+              << " instead of " << expected.At(x, y);
       }
     }
   }
   if (differ == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << differ << (border ? " border" : " inner") << " pixels differ; "
-                                       << first.str();
+  return ::testing::AssertionFailure()
+         << differ << (border ? " border" : " inner") << " pixels differ; " << first.str();
 }
 
 // The colour of a line of `length` pixels from (x, y) in direction (dx, dy)
 // when it is all one colour.
-std::optional<std::uint32_t> LineColour(const Pixels& client, int x, int y, int dx, int dy, int length) {
+std::optional<std::uint32_t> LineColour(const Pixels& client, int x, int y, int dx, int dy,
+                                        int length) {
   const std::uint32_t colour = client.At(x, y);
   for (int i = 1; i < length; ++i) {
     if (client.At(x + i * dx, y + i * dy) != colour) return std::nullopt;
@@ -106,7 +107,8 @@ TEST_F(WindowTest, DesktopReadsTheCaptionAndAFixedTitledWindow) {
   // function offered is moving the window.
   const auto motif = X().Motif(Window());
   ASSERT_TRUE(motif) << "no _MOTIF_WM_HINTS";
-  EXPECT_EQ(motif->flags & (kMwmHintsFunctions | kMwmHintsDecorations), kMwmHintsFunctions | kMwmHintsDecorations);
+  EXPECT_EQ(motif->flags & (kMwmHintsFunctions | kMwmHintsDecorations),
+            kMwmHintsFunctions | kMwmHintsDecorations);
   EXPECT_EQ(motif->functions, kMwmFuncMove);
   EXPECT_EQ(motif->decorations, kMwmDecorBorder | kMwmDecorTitle);
 }
@@ -118,13 +120,18 @@ TEST_F(WindowTest, ShowsOnlyExactFramesAndFrameZeroWithinOneCycle) {
   // A whole cycle at least, every read of it an exact frame.
   const auto advance = [](const FrameTrace& t, std::size_t upTo) {
     const std::vector<int> steps = t.Steps();
-    return std::accumulate(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(std::min(upTo, steps.size())), 0);
+    return std::accumulate(
+        steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(std::min(upTo, steps.size())),
+        0);
   };
   const auto firstZero = [](const FrameTrace& t) {
-    return static_cast<std::size_t>(std::find(t.frames.begin(), t.frames.end(), 0) - t.frames.begin());
+    return static_cast<std::size_t>(std::find(t.frames.begin(), t.frames.end(), 0) -
+                                    t.frames.begin());
   };
   const FrameTrace trace = Trace(
-      [&](const FrameTrace& t) { return firstZero(t) < t.frames.size() && advance(t, t.frames.size()) >= kFrameCount; },
+      [&](const FrameTrace& t) {
+        return firstZero(t) < t.frames.size() && advance(t, t.frames.size()) >= kFrameCount;
+      },
       milliseconds(10000));
   EXPECT_EQ(trace.unidentified, 0) << trace;
   ASSERT_LT(firstZero(trace), trace.frames.size()) << "frame 0 never appeared; " << trace;
@@ -152,7 +159,8 @@ TEST_F(SurfaceTest, BorderIsASunkenEdgeThatStaysWhileFramesChange) {
     SCOPED_TRACE(line == 0 ? "outer line" : "inner line");
     const auto top = LineColour(client, kEdge, line, 1, 0, kClientWidth - 2 * kEdge);
     const auto left = LineColour(client, line, kEdge, 0, 1, kClientHeight - kEdge);
-    const auto rightSide = LineColour(client, kClientWidth - 1 - line, kEdge, 0, 1, kClientHeight - kEdge);
+    const auto rightSide =
+        LineColour(client, kClientWidth - 1 - line, kEdge, 0, 1, kClientHeight - kEdge);
     ASSERT_TRUE(top && left && rightSide) << "a side's line is not of one colour";
     EXPECT_EQ(*top, *left) << std::hex << *top << " on top, " << *left << " on the left";
     EXPECT_LT(Brightness(*left), Brightness(*rightSide))
@@ -178,15 +186,16 @@ TEST_F(SurfaceTest, RepaintsFrameAndBorderOnceUncovered) {
   const Rect onScreen = X().Geometry(Window());
   const WindowId cover = X().MapCover(onScreen, kCoverColour);
   const auto covered = [](const Pixels& area) {
-    return std::all_of(area.rgb.begin(), area.rgb.end(), [](std::uint32_t p) { return p == kCoverColour; });
+    return std::all_of(area.rgb.begin(), area.rgb.end(),
+                       [](std::uint32_t p) { return p == kCoverColour; });
   };
   const Pixels underCover = ReadUntil([&] { return X().ReadScreen(onScreen); }, covered);
   X().DestroyWindow(cover);
   ASSERT_TRUE(covered(underCover)) << "the cover does not show over the window";
 
   const Pixels& shown = before->second;
-  const Pixels again =
-      ReadUntil([&] { return ReadClient(); }, [&](const Pixels& client) { return client.rgb == shown.rgb; });
+  const Pixels again = ReadUntil([&] { return ReadClient(); },
+                                 [&](const Pixels& client) { return client.rgb == shown.rgb; });
   EXPECT_TRUE(SamePixels(shown, again, false)) << "frame " << *standing << " is not back";
   EXPECT_TRUE(SamePixels(shown, again, true)) << "the border is not back";
 }
@@ -207,8 +216,9 @@ TEST_F(SurfaceTest, AnExposureAsTheFrameChangesLeavesNothingOfTheFrameBefore) {
   for (int trial = 0; trial < kTrials; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial + 1));
     const WindowId cover = X().MapCover(part, kCoverColour);
-    const Pixels underCover = ReadUntil([&] { return X().ReadScreen(part); },
-                                        [](const Pixels& area) { return !NoPixelOf(area, kCoverColour); });
+    const Pixels underCover =
+        ReadUntil([&] { return X().ReadScreen(part); },
+                  [](const Pixels& area) { return !NoPixelOf(area, kCoverColour); });
     ASSERT_FALSE(NoPixelOf(underCover, kCoverColour)) << "the cover does not show";
     X().TypeKeyAndDestroyWindow("space", cover);
     const auto standing = WaitForStanding();

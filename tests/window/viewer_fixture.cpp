@@ -18,8 +18,12 @@ using Clock = std::chrono::steady_clock;
 // Settings of the user's desktop that would change what the window tests
 // see; the program must meet them at their defaults.
 const std::vector<std::string> kUnsetForViewer = {
-    "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_AUTO_SCREEN_SCALE_FACTOR",
-    "QT_FONT_DPI",     "WAYLAND_DISPLAY",
+    "QT_SCALE_FACTOR",
+    "QT_SCREEN_SCALE_FACTORS",
+    "QT_ENABLE_HIGHDPI_SCALING",
+    "QT_AUTO_SCREEN_SCALE_FACTOR",
+    "QT_FONT_DPI",
+    "WAYLAND_DISPLAY",
 };
 
 // The program carries the frames it was built with; the tests decode the
@@ -52,8 +56,8 @@ Pixels Crop(const Pixels& from, const Rect& area) {
   return part;
 }
 
-Pixels ReadUntil(const std::function<Pixels()>& read, const std::function<bool(const Pixels&)>& done,
-                 milliseconds timeout) {
+Pixels ReadUntil(const std::function<Pixels()>& read,
+                 const std::function<bool(const Pixels&)>& done, milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   Pixels pixels = read();
   while (!done(pixels) && Clock::now() < deadline) pixels = read();
@@ -75,9 +79,9 @@ Pixels ReadUntil(const std::function<Pixels()>& read, const std::function<bool(c
     }
   }
   if (count == 0) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << count << " pixels of " << pixels.width << " x " << pixels.height
-                                       << " still show the colour, the first at (" << firstX << ", " << firstY
-                                       << ")";
+  return ::testing::AssertionFailure()
+         << count << " pixels of " << pixels.width << " x " << pixels.height
+         << " still show the colour, the first at (" << firstX << ", " << firstY << ")";
 }
 
 std::optional<ProcessState> StateOf(pid_t pid) {
@@ -97,8 +101,9 @@ std::optional<ProcessState> StateOf(pid_t pid) {
   unsigned long long system = 0;
   if (!(fields >> user >> system)) return std::nullopt;
   const auto ticksPerSecond = static_cast<unsigned long long>(sysconf(_SC_CLK_TCK));
-  return ProcessState{milliseconds(static_cast<milliseconds::rep>((user + system) * 1000 / ticksPerSecond)),
-                      state == 'T', state == 'Z'};
+  return ProcessState{
+      milliseconds(static_cast<milliseconds::rep>((user + system) * 1000 / ticksPerSecond)),
+      state == 'T', state == 'Z'};
 }
 
 std::vector<int> FrameTrace::Steps() const {
@@ -118,11 +123,12 @@ std::ostream& operator<<(std::ostream& out, const FrameTrace& trace) {
 }
 
 ::testing::AssertionResult RunsInDirection(const FrameTrace& trace, int direction, int minSteps) {
-  if (trace.unidentified > 0) return ::testing::AssertionFailure() << "a read showed no exact frame; " << trace;
+  if (trace.unidentified > 0)
+    return ::testing::AssertionFailure() << "a read showed no exact frame; " << trace;
   const std::vector<int> steps = trace.Steps();
   if (static_cast<int>(steps.size()) < minSteps) {
-    return ::testing::AssertionFailure() << "only " << steps.size() << " changes, wanted " << minSteps << "; "
-                                         << trace;
+    return ::testing::AssertionFailure()
+           << "only " << steps.size() << " changes, wanted " << minSteps << "; " << trace;
   }
   // A loaded machine may leave the test without a processor for more ticks
   // than a change can span and still be read right: the change across such
@@ -131,14 +137,15 @@ std::ostream& operator<<(std::ostream& out, const FrameTrace& trace) {
   std::optional<std::size_t> first;
   for (std::size_t i = 0; i < steps.size(); ++i) {
     const int step = steps[i];
-    const bool ok = direction > 0 ? step <= kMaxObservedStep : step >= kFrameCount - kMaxObservedStep;
+    const bool ok =
+        direction > 0 ? step <= kMaxObservedStep : step >= kFrameCount - kMaxObservedStep;
     if (!ok && astray++ == 0) first = i;
   }
   if (first && astray * 8 > steps.size()) {
-    return ::testing::AssertionFailure() << astray << " of " << steps.size() << " changes do not go "
-                                         << (direction > 0 ? "forward" : "backward") << ", the first "
-                                         << trace.frames[*first] << " -> " << trace.frames[*first + 1] << "; "
-                                         << trace;
+    return ::testing::AssertionFailure()
+           << astray << " of " << steps.size() << " changes do not go "
+           << (direction > 0 ? "forward" : "backward") << ", the first " << trace.frames[*first]
+           << " -> " << trace.frames[*first + 1] << "; " << trace;
   }
   return ::testing::AssertionSuccess();
 }
@@ -151,7 +158,8 @@ void ViewerTest::SetUp() {
   x_->ParkPointer();
   std::vector<std::string> settings = ProgramSettings();
   settings.emplace_back("QT_QPA_PLATFORM=xcb");
-  viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{ProgramPath()}, kUnsetForViewer, settings);
+  viewer_ = std::make_unique<ChildProcess>(std::vector<std::string>{ProgramPath()}, kUnsetForViewer,
+                                           settings);
   const auto window = x_->WaitForClientWindow(viewer_->Pid(), kStartTimeout);
   if (!window) {
     const auto status = viewer_->WaitForExit(milliseconds(0));
@@ -193,7 +201,8 @@ std::string ViewerTest::Describe(const Pixels& visible) const {
 
 std::optional<int> ViewerTest::ReadFrame() { return Identify(ReadVisible()); }
 
-std::optional<int> ViewerTest::WaitForFrame(const std::function<bool(int)>& accept, milliseconds timeout) {
+std::optional<int> ViewerTest::WaitForFrame(const std::function<bool(int)>& accept,
+                                            milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   do {
     const auto frame = ReadFrame();
@@ -202,7 +211,8 @@ std::optional<int> ViewerTest::WaitForFrame(const std::function<bool(int)>& acce
   return std::nullopt;
 }
 
-FrameTrace ViewerTest::Trace(const std::function<bool(const FrameTrace&)>& done, milliseconds timeout) {
+FrameTrace ViewerTest::Trace(const std::function<bool(const FrameTrace&)>& done,
+                             milliseconds timeout) {
   FrameTrace trace;
   const auto deadline = Clock::now() + timeout;
   do {
@@ -260,9 +270,11 @@ std::optional<int> ViewerTest::WaitForChangeFrom(int from, milliseconds timeout)
 
 ::testing::AssertionResult ViewerTest::TurnsTo(int direction, int changes) {
   constexpr std::size_t kLate = 2;
-  FrameTrace trace =
-      Trace([&](const FrameTrace& t) { return t.frames.size() > static_cast<std::size_t>(changes) + kLate; },
-            milliseconds(10000));
+  FrameTrace trace = Trace(
+      [&](const FrameTrace& t) {
+        return t.frames.size() > static_cast<std::size_t>(changes) + kLate;
+      },
+      milliseconds(10000));
   const std::vector<int> steps = trace.Steps();
   const auto goesNewWay = [direction](int step) {
     return direction > 0 ? step <= kMaxObservedStep : step >= kFrameCount - kMaxObservedStep;
@@ -270,7 +282,8 @@ std::optional<int> ViewerTest::WaitForChangeFrom(int from, milliseconds timeout)
   std::size_t turn = 0;
   while (turn < steps.size() && !goesNewWay(steps[turn])) ++turn;
   if (turn > kLate) return ::testing::AssertionFailure() << "it does not turn; " << trace;
-  trace.frames.erase(trace.frames.begin(), trace.frames.begin() + static_cast<std::ptrdiff_t>(turn));
+  trace.frames.erase(trace.frames.begin(),
+                     trace.frames.begin() + static_cast<std::ptrdiff_t>(turn));
   return RunsInDirection(trace, direction, changes);
 }
 
@@ -288,11 +301,13 @@ std::optional<milliseconds> ViewerTest::ProcessorTimeAtEnd(milliseconds timeout)
 ::testing::AssertionResult ViewerTest::ExitsWithStatus0(milliseconds timeout) {
   const auto status = viewer_->WaitForExit(timeout);
   if (!status) {
-    return ::testing::AssertionFailure() << "the program still runs " << timeout.count() << " ms later";
+    return ::testing::AssertionFailure()
+           << "the program still runs " << timeout.count() << " ms later";
   }
   if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
-    return ::testing::AssertionFailure() << "the program " << DescribeWaitStatus(*status) << "; stderr:\n"
-                                         << viewer_->Stderr();
+    return ::testing::AssertionFailure()
+           << "the program " << DescribeWaitStatus(*status) << "; stderr:\n"
+           << viewer_->Stderr();
   }
   return ::testing::AssertionSuccess();
 }

@@ -90,7 +90,8 @@ class ViewerTest : public ::testing::Test {
   std::string Describe(const Pixels& visible) const;
 
   // Reads until the frame on screen satisfies `accept`; nothing on time-out.
-  std::optional<int> WaitForFrame(const std::function<bool(int)>& accept, milliseconds timeout = kFrameTimeout);
+  std::optional<int> WaitForFrame(const std::function<bool(int)>& accept,
+                                  milliseconds timeout = kFrameTimeout);
 
   // Reads until `done` says the trace is enough, or `timeout` ends it.
   FrameTrace Trace(const std::function<bool(const FrameTrace&)>& done, milliseconds timeout);
@@ -107,7 +108,8 @@ class ViewerTest : public ::testing::Test {
 
   // The frame on screen once it has stayed unchanged while the program ran
   // for `still` (its processor time: see the definition).
-  std::optional<int> WaitForStanding(milliseconds still = milliseconds(1000), milliseconds timeout = kFrameTimeout);
+  std::optional<int> WaitForStanding(milliseconds still = milliseconds(1000),
+                                     milliseconds timeout = kFrameTimeout);
 
   // The first frame other than `from`, once it appears; nothing on time-out.
   std::optional<int> WaitForChangeFrom(int from, milliseconds timeout = kFrameTimeout);
@@ -141,7 +143,8 @@ Pixels Crop(const Pixels& from, const Rect& area);
 
 // Reads until `done` takes the pixels read, for up to `timeout`; the last
 // read either way.
-Pixels ReadUntil(const std::function<Pixels()>& read, const std::function<bool(const Pixels&)>& done,
+Pixels ReadUntil(const std::function<Pixels()>& read,
+                 const std::function<bool(const Pixels&)>& done,
                  milliseconds timeout = kFrameTimeout);
 
 // No pixel of `pixels` has the colour `rgb` (in the bits the screen holds);

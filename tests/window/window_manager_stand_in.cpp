@@ -97,7 +97,8 @@ StandInWindowManager::StandInWindowManager() : display_(Open()) {
 
 StandInWindowManager::~StandInWindowManager() { XCloseDisplay(display_); }
 
-std::optional<WindowId> StandInWindowManager::WaitForMapRequest(pid_t pid, std::chrono::milliseconds timeout) {
+std::optional<WindowId> StandInWindowManager::WaitForMapRequest(pid_t pid,
+                                                                std::chrono::milliseconds timeout) {
   const RecordErrors recording;
   const auto deadline = Clock::now() + timeout;
   for (;;) {
@@ -115,7 +116,8 @@ std::optional<WindowId> StandInWindowManager::WaitForMapRequest(pid_t pid, std::
         changes.border_width = request.border_width;
         changes.sibling = request.above;
         changes.stack_mode = request.detail;
-        XConfigureWindow(display_, request.window, static_cast<unsigned int>(request.value_mask), &changes);
+        XConfigureWindow(display_, request.window, static_cast<unsigned int>(request.value_mask),
+                         &changes);
       } else if (event.type == MapRequest) {
         const Window window = event.xmaprequest.window;
         if (OwnerOf(display_, window) == pid) return window;

@@ -50,9 +50,9 @@ std::optional<Property> GetProperty(::Display* display, Window window, ::Atom na
   unsigned long remaining = 0;
   unsigned char* data = nullptr;
   g_lastError = 0;
-  const int result = XGetWindowProperty(display, window, name, 0, 1L << 20, False, AnyPropertyType,
-                                        &property.type, &property.format, &property.count,
-                                        &remaining, &data);
+  const int result =
+      XGetWindowProperty(display, window, name, 0, 1L << 20, False, AnyPropertyType, &property.type,
+                         &property.format, &property.count, &remaining, &data);
   property.data.reset(data);
   if (result != Success || g_lastError != 0 || property.type == 0) return std::nullopt;
   return property;
@@ -123,7 +123,8 @@ std::optional<WindowId> XSession::WaitForClientWindow(pid_t pid, std::chrono::mi
         const auto owner = GetProperty(display_, window, Intern("_NET_WM_PID"));
         if (!owner) continue;
         const auto pids = Longs(*owner);
-        if (pids.empty() || static_cast<pid_t>(pids.front()) != pid || !IsOnScreen(window)) continue;
+        if (pids.empty() || static_cast<pid_t>(pids.front()) != pid || !IsOnScreen(window))
+          continue;
         if (!title || TextProperty(window, "_NET_WM_NAME") == *title) return window;
       }
     }
@@ -181,8 +182,10 @@ std::optional<SizeHints> XSession::NormalHints(WindowId window) {
   XSizeHints hints{};
   long supplied = 0;
   g_lastError = 0;
-  if (XGetWMNormalHints(display_, window, &hints, &supplied) == 0 || g_lastError != 0) return std::nullopt;
-  return SizeHints{hints.flags, hints.min_width, hints.min_height, hints.max_width, hints.max_height};
+  if (XGetWMNormalHints(display_, window, &hints, &supplied) == 0 || g_lastError != 0)
+    return std::nullopt;
+  return SizeHints{hints.flags, hints.min_width, hints.min_height, hints.max_width,
+                   hints.max_height};
 }
 
 std::optional<MotifHints> XSession::Motif(WindowId window) {
@@ -254,15 +257,17 @@ std::uint32_t SignificantBits(unsigned long mask) {
 // Converts any visual's pixel to 0x00RRGGBB; the common 32-bit layout is
 // copied directly.
 void CopyPixels(const XImage& image, Pixels& pixels) {
-  pixels.significant = SignificantBits(image.red_mask) << 16 | SignificantBits(image.green_mask) << 8 |
-                       SignificantBits(image.blue_mask);
-  const bool direct = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 && image.green_mask == 0x00FF00 &&
-                      image.blue_mask == 0x0000FF && image.byte_order == LSBFirst;
+  pixels.significant = SignificantBits(image.red_mask) << 16 |
+                       SignificantBits(image.green_mask) << 8 | SignificantBits(image.blue_mask);
+  const bool direct = image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
+                      image.green_mask == 0x00FF00 && image.blue_mask == 0x0000FF &&
+                      image.byte_order == LSBFirst;
   for (int y = 0; y < pixels.height; ++y) {
-    std::uint32_t* row = pixels.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width);
+    std::uint32_t* row =
+        pixels.rgb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width);
     if (direct) {
-      const auto* source = reinterpret_cast<const std::uint32_t*>(image.data + static_cast<std::ptrdiff_t>(y) *
-                                                                                   image.bytes_per_line);
+      const auto* source = reinterpret_cast<const std::uint32_t*>(
+          image.data + static_cast<std::ptrdiff_t>(y) * image.bytes_per_line);
       for (int x = 0; x < pixels.width; ++x) row[x] = source[x] & 0x00FFFFFFu;
       continue;
     }
@@ -277,7 +282,8 @@ void CopyPixels(const XImage& image, Pixels& pixels) {
         }
         return static_cast<std::uint32_t>(value * 255 / mask);
       };
-      row[x] = channel(image.red_mask) << 16 | channel(image.green_mask) << 8 | channel(image.blue_mask);
+      row[x] =
+          channel(image.red_mask) << 16 | channel(image.green_mask) << 8 | channel(image.blue_mask);
     }
   }
 }
@@ -291,12 +297,14 @@ struct XSession::SharedImage {
 
   SharedImage(::Display* x, int width, int height) : display(x) {
     const int screen = DefaultScreen(x);
-    image = XShmCreateImage(x, DefaultVisual(x, screen), static_cast<unsigned int>(DefaultDepth(x, screen)),
-                            ZPixmap, nullptr, &segment, static_cast<unsigned int>(width),
-                            static_cast<unsigned int>(height));
+    image = XShmCreateImage(
+        x, DefaultVisual(x, screen), static_cast<unsigned int>(DefaultDepth(x, screen)), ZPixmap,
+        nullptr, &segment, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
     if (image == nullptr) return;
-    segment.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height),
-                           IPC_CREAT | 0600);
+    segment.shmid =
+        shmget(IPC_PRIVATE,
+               static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height),
+               IPC_CREAT | 0600);
     if (segment.shmid < 0) return;
     segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
     segment.readOnly = False;
@@ -310,14 +318,16 @@ struct XSession::SharedImage {
   }
   ~SharedImage() {
     if (image != nullptr && segment.shmid >= 0) XShmDetach(display, &segment);
-    if (segment.shmaddr != nullptr && segment.shmaddr != reinterpret_cast<char*>(-1)) shmdt(segment.shmaddr);
+    if (segment.shmaddr != nullptr && segment.shmaddr != reinterpret_cast<char*>(-1))
+      shmdt(segment.shmaddr);
     if (image != nullptr) {
       image->data = nullptr;
       XDestroyImage(image);
     }
   }
   bool Usable(int width, int height) const {
-    return image != nullptr && segment.shmid >= 0 && image->width == width && image->height == height;
+    return image != nullptr && segment.shmid >= 0 && image->width == width &&
+           image->height == height;
   }
 };
 
@@ -333,7 +343,8 @@ Pixels XSession::Read(WindowId window, const Rect& area) {
   if (shared_ && shared_->Usable(area.width, area.height)) {
     g_lastError = 0;
     const bool ok = XShmGetImage(display_, window, shared_->image, area.x, area.y, AllPlanes) != 0;
-    if (!ok || g_lastError != 0) throw std::runtime_error("XShmGetImage failed: the window is gone or off screen");
+    if (!ok || g_lastError != 0)
+      throw std::runtime_error("XShmGetImage failed: the window is gone or off screen");
     CopyPixels(*shared_->image, pixels);
     return pixels;
   }
@@ -344,7 +355,8 @@ Pixels XSession::Read(WindowId window, const Rect& area) {
       XGetImage(display_, window, area.x, area.y, static_cast<unsigned int>(area.width),
                 static_cast<unsigned int>(area.height), AllPlanes, ZPixmap),
       destroy);
-  if (!image || g_lastError != 0) throw std::runtime_error("XGetImage failed: the window is gone or off screen");
+  if (!image || g_lastError != 0)
+    throw std::runtime_error("XGetImage failed: the window is gone or off screen");
   CopyPixels(*image, pixels);
   return pixels;
 }
@@ -401,7 +413,8 @@ void XSession::MovePointer(WindowId window, int x, int y) {
 }
 
 void XSession::ParkPointer() {
-  XTestFakeMotionEvent(display_, DefaultScreen(display_), DisplayWidth(display_, DefaultScreen(display_)) - 1,
+  XTestFakeMotionEvent(display_, DefaultScreen(display_),
+                       DisplayWidth(display_, DefaultScreen(display_)) - 1,
                        DisplayHeight(display_, DefaultScreen(display_)) - 1, CurrentTime);
   XSync(display_, False);
 }
@@ -429,7 +442,8 @@ void XSession::WaitForButtonsUp() {
     int x = 0;
     int y = 0;
     unsigned int mask = 0;
-    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &rootX, &rootY, &x, &y,
+                  &mask);
     if ((mask & (Button1Mask | Button2Mask | Button3Mask)) == 0 || Clock::now() >= deadline) return;
     Pause(std::chrono::milliseconds(2));
   }
@@ -450,8 +464,8 @@ void XSession::Click() {
 bool XSession::PointerFree(std::chrono::milliseconds timeout) {
   const auto deadline = Clock::now() + timeout;
   for (;;) {
-    const int grabbed = XGrabPointer(display_, DefaultRootWindow(display_), False, 0, GrabModeAsync, GrabModeAsync,
-                                     0, 0, CurrentTime);
+    const int grabbed = XGrabPointer(display_, DefaultRootWindow(display_), False, 0, GrabModeAsync,
+                                     GrabModeAsync, 0, 0, CurrentTime);
     if (grabbed == GrabSuccess) {
       XUngrabPointer(display_, CurrentTime);
       XSync(display_, False);
@@ -496,10 +510,10 @@ WindowId XSession::MapOneColour(const Rect& area, std::uint32_t rgb) {
   XSetWindowAttributes attributes{};
   attributes.background_pixel = color.pixel;
   attributes.override_redirect = True;
-  const Window cover =
-      XCreateWindow(display_, DefaultRootWindow(display_), area.x, area.y, static_cast<unsigned int>(area.width),
-                    static_cast<unsigned int>(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                    CWBackPixel | CWOverrideRedirect, &attributes);
+  const Window cover = XCreateWindow(
+      display_, DefaultRootWindow(display_), area.x, area.y, static_cast<unsigned int>(area.width),
+      static_cast<unsigned int>(area.height), 0, CopyFromParent, InputOutput, CopyFromParent,
+      CWBackPixel | CWOverrideRedirect, &attributes);
   XMapWindow(display_, cover);
   return cover;
 }
@@ -540,7 +554,8 @@ bool XSession::AnswersPing(WindowId window, std::chrono::milliseconds timeout) {
     XNextEvent(display_, &event);
     answered = event.type == ClientMessage && event.xclient.window == root &&
                event.xclient.message_type == ping.xclient.message_type &&
-               event.xclient.data.l[0] == ping.xclient.data.l[0] && event.xclient.data.l[1] == stamp &&
+               event.xclient.data.l[0] == ping.xclient.data.l[0] &&
+               event.xclient.data.l[1] == stamp &&
                event.xclient.data.l[2] == ping.xclient.data.l[2];
   }
   // Nothing else here reads events: the rest of what came meanwhile goes.
@@ -550,12 +565,14 @@ bool XSession::AnswersPing(WindowId window, std::chrono::milliseconds timeout) {
 }
 
 void XSession::ResizeWindow(WindowId window, int width, int height) {
-  XResizeWindow(display_, window, static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+  XResizeWindow(display_, window, static_cast<unsigned int>(width),
+                static_cast<unsigned int>(height));
   XSync(display_, False);
 }
 
 void XSession::SendCloseRequest(WindowId window) {
-  XEvent event = ProtocolMessage(window, Intern("WM_PROTOCOLS"), Intern("WM_DELETE_WINDOW"), CurrentTime);
+  XEvent event =
+      ProtocolMessage(window, Intern("WM_PROTOCOLS"), Intern("WM_DELETE_WINDOW"), CurrentTime);
   XSendEvent(display_, window, False, NoEventMask, &event);
   XSync(display_, False);
 }

@@ -32,7 +32,8 @@ struct Pixels {
   std::uint32_t significant = 0xFFFFFF;
 
   std::uint32_t At(int x, int y) const {
-    return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+               static_cast<std::size_t>(x)];
   }
 };
 
