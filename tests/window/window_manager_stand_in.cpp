@@ -11,27 +11,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Windows of other clients can vanish between two requests; Xlib's default
-// handler would end the test. While one of these is alive, a failed
-// request is recorded instead. Xlib has one handler per process, so the
-// one before is put back.
-int g_error = 0;
-int Record(::Display*, XErrorEvent* event) {
-  g_error = event->error_code;
-  return 0;
-}
-
-class RecordErrors {
- public:
-  RecordErrors() : previous_(XSetErrorHandler(Record)) { g_error = 0; }
-  ~RecordErrors() { XSetErrorHandler(previous_); }
-  RecordErrors(const RecordErrors&) = delete;
-  RecordErrors& operator=(const RecordErrors&) = delete;
-
- private:
-  XErrorHandler previous_;
-};
-
 std::optional<pid_t> OwnerOf(::Display* display, Window window) {
   Atom type = 0;
   int format = 0;
@@ -59,7 +38,8 @@ std::optional<pid_t> OwnerOf(::Display* display, Window window) {
 
 std::optional<WindowId> WaitForTopLevelWindow(pid_t pid, std::chrono::milliseconds timeout) {
   ::Display* display = Open();
-  const RecordErrors recording;
+  RecordXErrors();
+  ClearXError();
   const auto deadline = Clock::now() + timeout;
   std::optional<WindowId> found;
   while (!found) {
@@ -86,10 +66,11 @@ std::optional<WindowId> WaitForTopLevelWindow(pid_t pid, std::chrono::millisecon
 }
 
 StandInWindowManager::StandInWindowManager() : display_(Open()) {
-  const RecordErrors recording;
+  RecordXErrors();
+  ClearXError();
   XSelectInput(display_, DefaultRootWindow(display_), SubstructureRedirectMask);
   XSync(display_, False);
-  if (g_error != 0) {
+  if (LastXError() != 0) {
     XCloseDisplay(display_);
     throw std::runtime_error("another client manages the screen: is a window manager running?");
   }
@@ -99,7 +80,8 @@ StandInWindowManager::~StandInWindowManager() { XCloseDisplay(display_); }
 
 std::optional<WindowId> StandInWindowManager::WaitForMapRequest(pid_t pid,
                                                                 std::chrono::milliseconds timeout) {
-  const RecordErrors recording;
+  RecordXErrors();
+  ClearXError();
   const auto deadline = Clock::now() + timeout;
   for (;;) {
     while (XPending(display_) > 0) {
@@ -130,11 +112,12 @@ std::optional<WindowId> StandInWindowManager::WaitForMapRequest(pid_t pid,
 }
 
 void StandInWindowManager::ShowAndFocus(WindowId window) {
-  const RecordErrors recording;
+  RecordXErrors();
+  ClearXError();
   XMapWindow(display_, window);
   XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
   XSync(display_, False);
-  if (g_error != 0) throw std::runtime_error("cannot map and focus the window: is it gone?");
+  if (LastXError() != 0) throw std::runtime_error("cannot map and focus the window: is it gone?");
 }
 
 }  // namespace wintest

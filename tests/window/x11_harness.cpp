@@ -22,9 +22,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The program's window can vanish between two requests (it quits, or the
-// test has just made it quit). Xlib's default handler would then end the
-// test process; a failed request counts as "not there" instead.
 int g_lastError = 0;
 int RecordError(::Display*, XErrorEvent* event) {
   g_lastError = event->error_code;
@@ -86,10 +83,14 @@ XEvent ProtocolMessage(Window window, Atom protocols, Atom protocol, long time) 
 
 }  // namespace
 
+void RecordXErrors() { XSetErrorHandler(RecordError); }
+void ClearXError() { g_lastError = 0; }
+int LastXError() { return g_lastError; }
+
 XSession::XSession() {
   display_ = XOpenDisplay(nullptr);
   if (display_ == nullptr) throw std::runtime_error("cannot open the X display named by DISPLAY");
-  XSetErrorHandler(RecordError);
+  RecordXErrors();
   int eventBase = 0;
   int errorBase = 0;
   int major = 0;

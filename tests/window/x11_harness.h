@@ -72,6 +72,17 @@ inline constexpr unsigned long kMwmFuncMove = 4;
 inline constexpr unsigned long kMwmDecorBorder = 2;
 inline constexpr unsigned long kMwmDecorTitle = 8;
 
+// Windows of other clients can vanish between two requests (the program
+// quits, or the test has just made it quit), and Xlib's default handler of a
+// failed request would end the test process. Every connection of a test
+// records the failure instead, for the code that made the request to look
+// at: Xlib has one handler per process, so one record serves them all.
+void RecordXErrors();
+// Forgets the failure recorded last, before requests that may fail.
+void ClearXError();
+// The error code of the last failed request since ClearXError; 0 if none.
+int LastXError();
+
 // One connection to the display named by $DISPLAY, with XTest.
 class XSession {
  public:
