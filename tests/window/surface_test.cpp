@@ -54,21 +54,6 @@ bool InBorder(int x, int y) { return x < kEdge || y < kEdge || x >= kClientWidth
          << differ << (border ? " border" : " inner") << " pixels differ; " << first.str();
 }
 
-// The colour of a line of `length` pixels from (x, y) in direction (dx, dy)
-// when it is all one colour.
-std::optional<std::uint32_t> LineColour(const Pixels& client, int x, int y, int dx, int dy,
-                                        int length) {
-  const std::uint32_t colour = client.At(x, y);
-  for (int i = 1; i < length; ++i) {
-    if (client.At(x + i * dx, y + i * dy) != colour) return std::nullopt;
-  }
-  return colour;
-}
-
-int Brightness(std::uint32_t rgb) {
-  return static_cast<int>((rgb >> 16 & 0xFF) * 299 + (rgb >> 8 & 0xFF) * 587 + (rgb & 0xFF) * 114);
-}
-
 class SurfaceTest : public ViewerTest {
  protected:
   Pixels ReadClient() { return X().Read(Window(), kClientArea); }
@@ -148,28 +133,8 @@ TEST_F(SurfaceTest, BorderIsASunkenEdgeThatStaysWhileFramesChange) {
   EXPECT_TRUE(SamePixels(before->second, after->second, true))
       << "frame " << before->first << " then " << after->first;
 
-  // Each side is two lines of one colour each, corners aside. Lit from the
-  // top left, a sunken edge shades its top and left sides alike and darker
-  // than its right side, each side in two shades. A border left undrawn
-  // would be all of one colour.
-  const Pixels& client = before->second;
-  std::uint32_t upperLeft[kEdge] = {};
-  std::uint32_t right[kEdge] = {};
-  for (int line = 0; line < kEdge; ++line) {
-    SCOPED_TRACE(line == 0 ? "outer line" : "inner line");
-    const auto top = LineColour(client, kEdge, line, 1, 0, kClientWidth - 2 * kEdge);
-    const auto left = LineColour(client, line, kEdge, 0, 1, kClientHeight - kEdge);
-    const auto rightSide =
-        LineColour(client, kClientWidth - 1 - line, kEdge, 0, 1, kClientHeight - kEdge);
-    ASSERT_TRUE(top && left && rightSide) << "a side's line is not of one colour";
-    EXPECT_EQ(*top, *left) << std::hex << *top << " on top, " << *left << " on the left";
-    EXPECT_LT(Brightness(*left), Brightness(*rightSide))
-        << std::hex << *left << " on the left, " << *rightSide << " on the right";
-    upperLeft[line] = *left;
-    right[line] = *rightSide;
-  }
-  EXPECT_NE(upperLeft[0], upperLeft[1]) << "the top left sides are of one shade";
-  EXPECT_NE(right[0], right[1]) << "the right side is of one shade";
+  // A border left undrawn would be all of one colour.
+  EXPECT_TRUE(IsSunkenEdge(before->second, 1));
 }
 
 TEST_F(SurfaceTest, RepaintsFrameAndBorderOnceUncovered) {

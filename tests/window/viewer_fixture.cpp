@@ -42,6 +42,21 @@ std::optional<std::string> StaleBuild(const std::string& program) {
   return std::nullopt;
 }
 
+int Brightness(std::uint32_t rgb) {
+  return static_cast<int>((rgb >> 16 & 0xFF) * 299 + (rgb >> 8 & 0xFF) * 587 + (rgb & 0xFF) * 114);
+}
+
+// The colour of `area` of `pixels` when it is all one colour.
+std::optional<std::uint32_t> AreaColour(const Pixels& pixels, const Rect& area) {
+  const std::uint32_t colour = pixels.At(area.x, area.y) & pixels.significant;
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    for (int x = area.x; x < area.x + area.width; ++x) {
+      if ((pixels.At(x, y) & pixels.significant) != colour) return std::nullopt;
+    }
+  }
+  return colour;
+}
+
 }  // namespace
 
 std::string ViewerPath() { return H12_VIEWER_PATH; }
@@ -62,6 +77,42 @@ Pixels ReadUntil(const std::function<Pixels()>& read,
   Pixels pixels = read();
   while (!done(pixels) && Clock::now() < deadline) pixels = read();
   return pixels;
+}
+
+::testing::AssertionResult IsSunkenEdge(const Pixels& client, double ratio) {
+  const auto band = [ratio](int first, int length) {
+    return DeviceArea({first, 0, length, 1}, ratio);
+  };
+  const Rect inner = DeviceArea(kVisibleArea, ratio);
+  const int innerRight = inner.x + inner.width;
+  std::uint32_t upperLeft[2] = {};
+  std::uint32_t right[2] = {};
+  for (int line = 0; line < 2; ++line) {
+    const Rect across = band(line, 1);
+    const Rect rightLine = band(kClientWidth - 1 - line, 1);
+    const auto top = AreaColour(client, {inner.x, across.x, innerRight - inner.x, across.width});
+    const auto left =
+        AreaColour(client, {across.x, inner.y, across.width, client.height - inner.y});
+    const auto rightSide =
+        AreaColour(client, {rightLine.x, inner.y, rightLine.width, client.height - inner.y});
+    const char* name = line == 0 ? "outer" : "inner";
+    if (!top || !left || !rightSide) {
+      return ::testing::AssertionFailure()
+             << "a side of the " << name << " line is not of one colour (" << (top ? "" : "top ")
+             << (left ? "" : "left ") << (rightSide ? "" : "right") << ")";
+    }
+    if (*top != *left || Brightness(*left) >= Brightness(*rightSide)) {
+      return ::testing::AssertionFailure()
+             << std::hex << "the " << name << " line is " << *top << " on top, " << *left
+             << " on the left, " << *rightSide << " on the right";
+    }
+    upperLeft[line] = *left;
+    right[line] = *rightSide;
+  }
+  if (upperLeft[0] == upperLeft[1] || right[0] == right[1]) {
+    return ::testing::AssertionFailure() << "a side is of one shade";
+  }
+  return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult NoPixelOf(const Pixels& pixels, std::uint32_t rgb) {

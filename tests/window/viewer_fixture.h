@@ -151,6 +151,14 @@ Pixels ReadUntil(const std::function<Pixels()>& read,
 // otherwise how many do, and where the first is.
 ::testing::AssertionResult NoPixelOf(const Pixels& pixels, std::uint32_t rgb);
 
+// The surface's sunken edge, two lines of one logical pixel each, on a
+// screen of `ratio` device pixels to the logical pixel, in `client` (the
+// client area as read): each line covers the device pixels between its
+// rounded edges and is of one colour along each side (corners aside); lit
+// from the top left, the top and the left side are alike and darker than
+// the right one, and each side is in two shades.
+::testing::AssertionResult IsSunkenEdge(const Pixels& client, double ratio);
+
 // What /proc tells of a process: the processor time it has used, all its
 // threads together, and whether it is stopped by a signal or has ended and
 // waits to be reaped (its time is final then).
