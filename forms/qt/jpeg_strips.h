@@ -34,10 +34,9 @@ enum class DecodeResult {
 // Decodes a JPEG picture enlarged or reduced by `scale` (1: as it is) and
 // hands over its top-left part that fits in maxWidth x maxHeight (the whole
 // picture where it is smaller; at least one pixel, whatever the maxima), in
-// strips of at most stripRows rows. Scales
-// of whole eighths up to 2 come straight from the decoder; any other is
-// decoded at the nearest of them and resized from there with a bilinear
-// filter. Warnings about slightly damaged data are not errors, as in other
+// strips of at most stripRows rows. Scales of whole eighths up to 2 come
+// straight from the decoder; any other is decoded at the nearest of them and
+// resized from there with a bilinear filter. Warnings about slightly damaged data are not errors, as in other
 // viewers: the picture decodes as well as it can.
 DecodeResult DecodeJpegStrips(std::span<const unsigned char> data, double scale, int maxWidth,
                               int maxHeight, int stripRows, StripSink& sink);

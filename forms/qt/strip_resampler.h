@@ -12,9 +12,9 @@ namespace forms::qt {
 // A sink that takes the decoder's strips and hands `next` the picture
 // resized by `factor` with a bilinear filter, cut to its top-left
 // `width` x `height` pixels (less where the resized picture is smaller, but
-// never less than one), in strips of at most `stripRows` rows. It holds two resized rows and one
-// outgoing strip, never the picture. Meant for factors near 1 (the decoder
-// gets within an eighth) and for enlarging.
+// never less than one), in strips of at most `stripRows` rows. It holds two
+// resized rows and one outgoing strip, never the picture. Meant for factors
+// near 1 (the decoder gets within an eighth) and for enlarging.
 class StripResampler final : public StripSink {
  public:
   StripResampler(StripSink& next, double factor, int width, int height, int stripRows);
